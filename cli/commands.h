@@ -1,0 +1,19 @@
+#pragma once
+// The commands of ravelmoss-cli. Each takes the arguments after its name
+// and returns the process exit code; 2 always means bad usage.
+#include <string>
+#include <vector>
+
+namespace ravel::cli {
+
+using Args = std::vector<std::wstring>;
+
+constexpr int kExitOk = 0;
+constexpr int kExitUsage = 2;
+
+int scanCommand(const Args& args);
+
+// Prints the usage text on stderr and returns kExitUsage.
+int usage();
+
+}  // namespace ravel::cli

@@ -1,0 +1,31 @@
+// ravelmoss-cli: the console companion of the window, on the same engine.
+#include <windows.h>
+
+#include <functional>
+#include <map>
+
+#include "cli/commands.h"
+#include "cli/console.h"
+
+namespace ravel::cli {
+
+int usage() {
+  err("usage: ravelmoss-cli <command> [options]\n"
+      "commands:\n"
+      "  scan [--json]            weigh the twelve categories\n");
+  return kExitUsage;
+}
+
+}  // namespace ravel::cli
+
+int wmain(int argc, wchar_t** argv) {
+  using namespace ravel::cli;
+  prepareConsole();
+  if (argc < 2) return usage();
+  static const std::map<std::wstring, std::function<int(const Args&)>> kCommands = {
+      {L"scan", scanCommand},
+  };
+  auto command = kCommands.find(argv[1]);
+  if (command == kCommands.end()) return usage();
+  return command->second(Args(argv + 2, argv + argc));
+}

@@ -1,0 +1,37 @@
+#include "common/file_query.h"
+
+#include <windows.h>
+
+#include "win/long_path.h"
+#include "win/unique_handle.h"
+
+namespace ravel {
+
+namespace {
+// Attributes of what the path finally names, links followed: a handle
+// opened without FILE_FLAG_OPEN_REPARSE_POINT lands on the target.
+bool followedAttributes(std::wstring_view path, DWORD& attributes) {
+  if (path.empty()) return false;
+  std::wstring os = osPath(path);
+  UniqueFile h(::CreateFileW(os.c_str(), FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!h) return false;
+  FILE_BASIC_INFO info{};
+  if (!::GetFileInformationByHandleEx(h.get(), FileBasicInfo, &info, sizeof info)) return false;
+  attributes = info.FileAttributes;
+  return true;
+}
+}  // namespace
+
+bool dirExists(std::wstring_view path) {
+  DWORD attributes = 0;
+  return followedAttributes(path, attributes) && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool fileExists(std::wstring_view path) {
+  DWORD attributes = 0;
+  return followedAttributes(path, attributes) && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace ravel

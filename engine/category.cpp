@@ -1,0 +1,47 @@
+#include "engine/category.h"
+
+#include "common/file_query.h"
+#include "engine/resolvers.h"
+#include "engine/walk.h"
+
+namespace ravel {
+
+void Category::scan() {
+  Size = 0;
+  Count = 0;
+  ScanSkips = 0;
+  Exists = false;
+  // Totals grow as the walk goes, so a repaint mid-scan shows progress.
+  VisitFn add = [this](std::wstring_view, int64_t size, FileTime) {
+    Size.fetch_add(size, std::memory_order_relaxed);
+    Count.fetch_add(1, std::memory_order_relaxed);
+  };
+  if (isRecycle()) {
+    for (const std::wstring& dir : recycleBinDirs()) {
+      Exists = true;
+      ScanSkips += walkUnit(dir, unitTree, {}, true, add);
+    }
+  } else {
+    for (const scanUnit& unit : buildUnits()) {
+      if (unitExists(unit)) Exists = true;
+      ScanSkips += walkUnit(unit, add);
+    }
+  }
+  Checked = DefaultOn && Exists && Size > 0;
+}
+
+std::wstring Category::primaryPath() const {
+  if (isRecycle()) return {};
+  for (const scanUnit& unit : buildUnits()) {
+    if (dirExists(unit.path)) return unit.path;
+    if (fileExists(unit.path)) {
+      size_t slash = unit.path.find_last_of(L"\\/");
+      return slash == std::wstring::npos ? std::wstring() : unit.path.substr(0, slash);
+    }
+  }
+  return {};
+}
+
+std::wstring Category::modeText() const { return Stage ? L"暂存" : L"直接"; }
+
+}  // namespace ravel

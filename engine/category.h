@@ -1,0 +1,71 @@
+#pragma once
+// The category record and its locations: what the scan weighs and the
+// clean takes.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/file_time.h"
+
+namespace ravel {
+
+// How a location is walked. A unit built with only a path is a tree.
+enum unitKind : int {
+  unitTree = 0,  // a folder, walked recursively
+  unitFile = 1,  // one file
+  unitFlat = 2,  // the files directly inside a folder, optionally filtered by name
+};
+
+using NameFilter = std::function<bool(std::wstring_view name)>;
+
+struct scanUnit {
+  std::wstring path;
+  unitKind kind = unitTree;
+  NameFilter match;     // flat units only; empty takes every name
+  bool exempt = false;  // the recent-files guard does not apply
+};
+
+struct fileItem {
+  std::wstring Path;
+  int64_t Size = 0;
+  FileTime ModTime = 0;
+};
+
+struct Category {
+  // Configuration, fixed once the catalogue is built.
+  std::string ID;  // lower-case ASCII, e.g. "usertemp"
+  std::wstring Name;
+  std::wstring Desc;
+  bool Stage = false;  // staged (restorable) rather than deleted
+  bool DefaultOn = false;
+  std::function<std::vector<scanUnit>()> buildUnits;
+  std::function<void()> prepareClean;
+  std::function<void()> finishClean;
+  std::string special;  // "recycle" selects the recycle-bin handling
+
+  // The last scan's results and the tick. A scan or clean task writes them
+  // while the UI thread paints them, so each is read and written whole.
+  std::atomic<int64_t> Size{0};
+  std::atomic<int64_t> Count{0};
+  std::atomic<int64_t> ScanSkips{0};
+  std::atomic<bool> Exists{false};
+  std::atomic<bool> Checked{false};
+
+  // Weighs the category's locations and sets the tick to the
+  // recommendation: DefaultOn and Exists and Size > 0.
+  void scan();
+  // The folder to show for the category, or empty.
+  std::wstring primaryPath() const;
+  // "暂存" or "直接".
+  std::wstring modeText() const;
+  bool isRecycle() const { return special == "recycle"; }
+};
+
+// The twelve categories, in table order; they live as long as the list.
+using CategoryList = std::vector<std::unique_ptr<Category>>;
+
+}  // namespace ravel

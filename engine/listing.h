@@ -1,0 +1,41 @@
+#pragma once
+// One folder's listing, taken whole with FindFirstFileExW (basic info,
+// large fetch): each entry's size, time and attributes come with it, so no
+// second call per entry is needed. Entries are in ascending byte order of
+// their UTF-8 names; "." and ".." are left out.
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/file_time.h"
+
+namespace ravel {
+
+struct ListedEntry {
+  uint32_t nameOffset = 0;  // into FolderListing::names
+  uint32_t nameLength = 0;
+  DWORD attributes = 0;
+  DWORD reparseTag = 0;
+  int64_t size = 0;
+  FileTime modTime = 0;
+
+  bool isLink() const { return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
+  // A folder that may be entered: a directory that is no reparse point.
+  bool isRealFolder() const { return (attributes & FILE_ATTRIBUTE_DIRECTORY) && !isLink(); }
+};
+
+struct FolderListing {
+  std::wstring names;  // every name, back to back
+  std::vector<ListedEntry> entries;
+
+  std::wstring_view name(const ListedEntry& e) const { return {names.data() + e.nameOffset, e.nameLength}; }
+};
+
+// Lists a folder (plain path). False when the listing fails; a partial
+// listing is then discarded.
+bool listFolder(std::wstring_view folder, FolderListing& out);
+
+}  // namespace ravel

@@ -1,0 +1,47 @@
+#pragma once
+// Where the categories' locations are on this machine. Every resolver reads
+// the environment and the file system at the moment it is called; only the
+// current user's SID is cached. A root that is unset, empty or not an
+// absolute path yields no location, so nothing ever resolves relative to
+// the working folder.
+#include <string>
+#include <vector>
+
+#include "engine/category.h"
+
+namespace ravel {
+
+// LOCALAPPDATA, else USERPROFILE\AppData\Local; empty when neither is an
+// absolute path.
+std::wstring localAppData();
+// SystemRoot, else C:\Windows.
+std::wstring windowsDir();
+// SystemDrive (such as "C:"), else "C:".
+std::wstring systemDrive();
+// ProgramData, else the ProgramData folder at the root of the system drive.
+std::wstring programDataDir();
+// USERPROFILE; empty when unset or not absolute.
+std::wstring homeDir();
+
+// S-1-5-... of the user the process runs as; empty when it cannot be had
+// (a failed lookup is retried at the next call).
+std::wstring currentUserSID();
+
+// "X:\$Recycle.Bin" for every drive letter that has that folder, A to Z.
+std::vector<std::wstring> recycleRoots();
+// One folder per root: the current user's folder in it when it exists,
+// else the root whole.
+std::vector<std::wstring> recycleBinDirs();
+
+// The Cache and "Code Cache" folders of each browser profile.
+std::vector<scanUnit> browserCacheUnits(const std::wstring& userDataDir);
+// Go, Go module download, npm and pip caches at their default places.
+std::vector<scanUnit> devCacheUnits();
+// One FileStorage\Cache folder per chat-client account folder.
+std::vector<scanUnit> wechatUnits();
+
+// True for "X:\..." and "\\server\share...": paths that do not depend on
+// the working folder.
+bool isAbsolutePath(std::wstring_view path);
+
+}  // namespace ravel

@@ -1,0 +1,32 @@
+#pragma once
+// The walk that every scan and every clean uses.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/category.h"
+
+namespace ravel {
+
+// Receives each file a walk takes: full plain path, size, modification
+// time. The path view is valid only during the call.
+using VisitFn = std::function<void(std::wstring_view path, int64_t size, FileTime modTime)>;
+
+// Walks one location and returns the number of entries it could not read.
+// A tree walk appends each folder below its root to `folders`, parents
+// before children. Links below a root are never followed: a link is one
+// entry of its own. A tree whose root is itself a link is not entered.
+int64_t walkUnit(std::wstring_view path, unitKind kind, const NameFilter& match, bool exempt,
+                 const VisitFn& visit, std::vector<std::wstring>* folders = nullptr);
+
+inline int64_t walkUnit(const scanUnit& unit, const VisitFn& visit, std::vector<std::wstring>* folders = nullptr) {
+  return walkUnit(unit.path, unit.kind, unit.match, unit.exempt, visit, folders);
+}
+
+// A file unit: the path exists and is not a folder; other kinds: it is a
+// folder. Links are followed.
+bool unitExists(const scanUnit& unit);
+
+}  // namespace ravel

@@ -1,0 +1,88 @@
+# Shared by the scripts: where things are, the Debian packages each task
+# needs, the build, and a Wine prefix of the project's own.
+# shellcheck shell=bash
+RAVEL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+BUILD_DIR=${RAVEL_BUILD_DIR:-$RAVEL_ROOT/build}
+
+BUILD_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix mingw-w64-tools nlohmann-json3-dev googletest)
+WINE_PACKAGES=(wine wine64 xvfb xdotool x11-utils fonts-wqy-microhei imagemagick)
+
+# Installs whichever of the named Debian packages are missing; silent when
+# all are there.
+ensure_packages() {
+  local missing=() p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  ((${#missing[@]})) || return 0
+  if [ "$(id -u)" != 0 ]; then
+    echo "missing Debian packages: ${missing[*]} (run as root, or install them)" >&2
+    return 1
+  fi
+  echo "installing ${missing[*]} ..." >&2
+  apt-get update -qq >/dev/null
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# Configures (once) and builds; extra arguments go to the configure step.
+build_project() {
+  ensure_packages "${BUILD_PACKAGES[@]}"
+  if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
+    cmake -S "$RAVEL_ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_TOOLCHAIN_FILE="$RAVEL_ROOT/cmake/mingw-w64-x86_64.cmake" "$@" >/dev/null
+  fi
+  cmake --build "$BUILD_DIR" -j "$(nproc)" -- --no-print-directory
+}
+
+# Points Wine at a prefix of our own (created on first use, with the
+# Chinese font replacements) and keeps one wineserver alive for it, which
+# makes each later start take a fraction of a second.
+use_wine_prefix() {
+  ensure_packages "${WINE_PACKAGES[@]}"
+  export WINEPREFIX=$1
+  export WINEARCH=win64
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  export WINEDEBUG=${WINEDEBUG:--all}
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "creating Wine prefix $WINEPREFIX ..." >&2
+    mkdir -p "$WINEPREFIX"
+    wineboot -i >"$WINEPREFIX.log" 2>&1
+    wine regedit "$RAVEL_ROOT/scripts/lib/fonts.reg" >>"$WINEPREFIX.log" 2>&1
+    wineserver -w
+  fi
+  wineserver -p >/dev/null 2>&1 </dev/null
+  # Wine's own services start with the first program of a session and
+  # inherit its output; start them here, on /dev/null, so that no test's
+  # output pipe is held open after the test has ended.
+  wine cmd /c exit >/dev/null 2>&1 </dev/null
+}
+
+stop_wine() {
+  [ -n "${WINEPREFIX:-}" ] && wineserver -k >/dev/null 2>&1 || true
+}
+
+# Starts a virtual display unless one is given in RAVEL_DISPLAY.
+start_xvfb() {
+  if [ -n "${RAVEL_DISPLAY:-}" ]; then
+    export DISPLAY=$RAVEL_DISPLAY
+    return
+  fi
+  local n
+  for n in $(seq 90 140); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1400x1000x24 -nolisten tcp >/dev/null 2>&1 </dev/null &
+    XVFB_PID=$!
+    export DISPLAY=":$n"
+    local i
+    for i in $(seq 1 50); do
+      [ -e "/tmp/.X11-unix/X$n" ] && return 0
+      sleep 0.1
+    done
+  done
+  echo "could not start Xvfb" >&2
+  return 1
+}
+
+stop_xvfb() {
+  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" >/dev/null 2>&1 || true
+}

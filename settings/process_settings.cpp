@@ -1,0 +1,18 @@
+#include "settings/process_settings.h"
+
+#include "engine/recent_guard.h"
+
+namespace ravel {
+
+namespace {
+std::atomic<Settings*> g_settings{nullptr};
+}
+
+Settings* processSettings() { return g_settings.load(std::memory_order_acquire); }
+
+void installProcessSettings(Settings* settings) {
+  g_settings.store(settings, std::memory_order_release);
+  useRecentGuardFlag(settings ? &settings->RecentGuard : nullptr);
+}
+
+}  // namespace ravel

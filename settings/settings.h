@@ -1,0 +1,43 @@
+#pragma once
+// The program's options: one record per process, loaded at start-up and
+// shared by everyone. Flags that background tasks read while the UI thread
+// may flip them are atomics.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace ravel {
+
+// The main window's last normal rectangle, in 96-dpi pixels.
+struct winBounds {
+  int64_t X = 0;
+  int64_t Y = 0;
+  int64_t W = 0;
+  int64_t H = 0;
+  bool operator==(const winBounds&) const = default;
+};
+
+struct Settings {
+  std::optional<winBounds> Bounds;        // UI thread only
+  std::atomic<bool> AutoStart{false};
+  std::atomic<bool> Tray{true};           // read by the minimise watcher
+  std::atomic<bool> Remember{true};       // kept in the file; nothing consults it
+  std::atomic<bool> ConfirmClean{true};
+  std::atomic<bool> RecentGuard{true};    // read by every walk
+  std::atomic<bool> AutoPurge{true};      // read by the start-up purge task
+  std::atomic<bool> AutoMigrated{false};
+};
+
+// The path of settings.json in the data folder.
+std::wstring settingsPath();
+
+// A new record from the settings file; the defaults when the file is
+// missing, unreadable or corrupt. Never fails.
+std::unique_ptr<Settings> loadSettings();
+
+// Writes the whole record; errors are ignored.
+void saveSettings(const Settings& settings);
+
+}  // namespace ravel

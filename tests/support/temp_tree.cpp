@@ -1,0 +1,100 @@
+#include "tests/support/temp_tree.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <filesystem>
+
+#include "common/make_dirs.h"
+#include "win/env.h"
+#include "win/long_path.h"
+#include "win/unique_handle.h"
+
+namespace ravel::test {
+
+namespace {
+std::atomic<int> g_counter{0};
+}
+
+FileTime longAgo() { return nowFileTime() - 30 * kTicksPerDay; }
+FileTime hoursAgo(double hours) { return nowFileTime() - static_cast<FileTime>(hours * 3600.0 * kTicksPerSecond); }
+
+TempTree::TempTree() {
+  root_ = L"C:\\ravel-tests\\" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(++g_counter);
+  removeTree(root_);
+  ravel::makeDirs(root_);
+}
+
+TempTree::~TempTree() { removeTree(root_); }
+
+std::wstring TempTree::path(std::wstring_view rel) const { return joinPath(root_, rel); }
+
+std::wstring TempTree::file(std::wstring_view rel, std::string_view content, FileTime modTime) {
+  std::wstring p = path(rel);
+  writeFile(p, content, modTime);
+  return p;
+}
+
+std::wstring TempTree::dir(std::wstring_view rel) {
+  std::wstring p = path(rel);
+  ravel::makeDirs(p);
+  return p;
+}
+
+void writeFile(const std::wstring& path, std::string_view content, FileTime modTime) {
+  size_t slash = path.find_last_of(L'\\');
+  if (slash != std::wstring::npos) ravel::makeDirs(path.substr(0, slash));
+  UniqueFile f(::CreateFileW(osPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                             nullptr));
+  if (!f) return;
+  DWORD written = 0;
+  ::WriteFile(f.get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+  FILETIME ft = toFILETIME(modTime);
+  ::SetFileTime(f.get(), nullptr, nullptr, &ft);
+}
+
+void setModTime(const std::wstring& path, FileTime modTime) {
+  UniqueFile f(::CreateFileW(osPath(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  FILETIME ft = toFILETIME(modTime);
+  if (f) ::SetFileTime(f.get(), nullptr, nullptr, &ft);
+}
+
+std::optional<std::string> readFile(const std::wstring& path) {
+  UniqueFile f(::CreateFileW(osPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, 0, nullptr));
+  if (!f) return std::nullopt;
+  std::string content;
+  char buffer[65536];
+  DWORD got = 0;
+  while (::ReadFile(f.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) content.append(buffer, got);
+  return content;
+}
+
+bool pathExists(const std::wstring& path) {
+  return ::GetFileAttributesW(osPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void removeTree(const std::wstring& path) {
+  std::error_code ec;
+  std::filesystem::path p(extendedPath(path));
+  // Read-only files would stop remove_all.
+  for (auto it = std::filesystem::recursive_directory_iterator(p, ec); !ec && it != std::filesystem::end(it);
+       it.increment(ec)) {
+    ::SetFileAttributesW(it->path().c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+  std::filesystem::remove_all(p, ec);
+}
+
+ScopedEnv::ScopedEnv(const wchar_t* name, std::optional<std::wstring> value) : name_(name) {
+  wchar_t probe[1];
+  if (::GetEnvironmentVariableW(name, probe, 1) > 0 || ::GetLastError() != ERROR_ENVVAR_NOT_FOUND)
+    old_ = envVar(name);
+  ::SetEnvironmentVariableW(name, value ? value->c_str() : nullptr);
+}
+
+ScopedEnv::~ScopedEnv() { ::SetEnvironmentVariableW(name_.c_str(), old_ ? old_->c_str() : nullptr); }
+
+std::wstring linkFixtures() { return L"C:\\ravel-links"; }
+
+}  // namespace ravel::test
