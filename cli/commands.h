@@ -12,6 +12,9 @@ constexpr int kExitOk = 0;
 constexpr int kExitUsage = 2;
 
 int scanCommand(const Args& args);
+int previewCommand(const Args& args);
+int cleanCommand(const Args& args);
+int historyCommand(const Args& args);
 
 // Prints the usage text on stderr and returns kExitUsage.
 int usage();

@@ -12,7 +12,11 @@ namespace ravel::cli {
 int usage() {
   err("usage: ravelmoss-cli <command> [options]\n"
       "commands:\n"
-      "  scan [--json]            weigh the twelve categories\n");
+      "  scan [--json]                             weigh the twelve categories\n"
+      "  preview ID [--json]                       list the files a clean of ID would take now\n"
+      "  clean (--recommended | ID...) [--yes] [--json]\n"
+      "                                            clean those categories as one run\n"
+      "  history [--json]                          the cleaning history\n");
   return kExitUsage;
 }
 
@@ -24,6 +28,9 @@ int wmain(int argc, wchar_t** argv) {
   if (argc < 2) return usage();
   static const std::map<std::wstring, std::function<int(const Args&)>> kCommands = {
       {L"scan", scanCommand},
+      {L"preview", previewCommand},
+      {L"clean", cleanCommand},
+      {L"history", historyCommand},
   };
   auto command = kCommands.find(argv[1]);
   if (command == kCommands.end()) return usage();

@@ -28,3 +28,7 @@ plant_case() {
 for name in scan cli clean-direct clean-staged recycle swap; do
   plant_case "$name"
 done
+
+# swap: the target holds a file that a walk which had seen loc/link as a
+# real folder would have collected as loc/link/junk2.tmp.
+printf 'victim of a swap' >"$base/swap/target/junk2.tmp"

@@ -1,0 +1,85 @@
+#include "engine/anchored_file.h"
+
+#include <vector>
+
+#include "win/long_path.h"
+
+namespace ravel {
+
+namespace {
+
+std::wstring finalPathOf(HANDLE h) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD n = ::GetFinalPathNameByHandleW(h, path.data(), static_cast<DWORD>(path.size()),
+                                          FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0) return {};
+    if (n < path.size()) {
+      path.resize(n);
+      return path;
+    }
+    path.resize(n + 1);
+  }
+}
+
+bool equalIgnoringCase(std::wstring_view a, std::wstring_view b) {
+  return a.size() == b.size() &&
+         ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
+             CSTR_EQUAL;
+}
+
+std::wstring_view trimmed(std::wstring_view folder) {
+  while (folder.size() > 1 && (folder.back() == L'\\' || folder.back() == L'/')) folder.remove_suffix(1);
+  return folder;
+}
+
+constexpr wchar_t kLeadsElsewhere[] = L"the path leads elsewhere now (a link or junction)";
+
+}  // namespace
+
+AnchorFolder::AnchorFolder(std::wstring_view folder) : plain_(trimmed(folder)) {
+  UniqueFile h(::CreateFileW(osPath(plain_).c_str(), FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (h) finalPath_ = finalPathOf(h.get());
+  while (!finalPath_.empty() && finalPath_.back() == L'\\') finalPath_.pop_back();
+}
+
+MaybeError AnchorFolder::open(const std::wstring& path, DWORD access, UniqueFile& out) const {
+  out.reset();
+  if (path.size() <= plain_.size() + 1 || !equalIgnoringCase(std::wstring_view(path).substr(0, plain_.size()), plain_) ||
+      path[plain_.size()] != L'\\')
+    return Error{L"open " + path + L": not inside " + plain_, ERROR_INVALID_PARAMETER};
+  if (!resolved()) return fileError(L"open", plain_, ERROR_PATH_NOT_FOUND);
+
+  UniqueFile h(::CreateFileW(osPath(path).c_str(), access | DELETE | FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!h) return lastFileError(L"open", path);
+  std::wstring actual = finalPathOf(h.get());
+  std::wstring_view relative = std::wstring_view(path).substr(plain_.size());  // "\..." below the anchor
+  std::wstring expected = finalPath_;
+  expected.append(relative);
+  if (actual.empty() || !equalIgnoringCase(actual, expected))
+    return Error{L"open " + path + L": " + kLeadsElsewhere, ERROR_CANT_ACCESS_FILE};
+  out = std::move(h);
+  return std::nullopt;
+}
+
+MaybeError renameByHandle(HANDLE file, const std::wstring& from, const std::wstring& to) {
+  // The rename takes a native path: \??\C:\... or \??\UNC\server\share\...
+  std::wstring target = plainPath(extendedPath(to));
+  std::wstring native = target.rfind(L"\\\\", 0) == 0 ? L"\\??\\UNC\\" + target.substr(2) : L"\\??\\" + target;
+  size_t bytes = sizeof(FILE_RENAME_INFO) + native.size() * sizeof(wchar_t);
+  std::vector<unsigned char> buffer(bytes, 0);
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  info->ReplaceIfExists = TRUE;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(native.size() * sizeof(wchar_t));
+  std::copy(native.begin(), native.end(), info->FileName);
+  if (!::SetFileInformationByHandle(file, FileRenameInfo, info, static_cast<DWORD>(bytes)))
+    return lastFileError(L"rename", from);
+  return std::nullopt;
+}
+
+}  // namespace ravel

@@ -1,0 +1,155 @@
+#include "engine/clean_category.h"
+
+#include <algorithm>
+
+#include "common/make_dirs.h"
+#include "engine/resolvers.h"
+#include "engine/walk.h"
+#include "staging/data_dir.h"
+#include "staging/guarded_file.h"
+#include "staging/staging_ops.h"
+#include "win/long_path.h"
+#include "win/utf.h"
+
+namespace ravel {
+
+namespace {
+
+// The folder a location's entries are checked against: the location itself,
+// or for a single-file location the folder that holds it.
+std::wstring anchorOf(const scanUnit& unit) {
+  if (unit.kind != unitFile) return unit.path;
+  size_t slash = unit.path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? std::wstring() : unit.path.substr(0, slash);
+}
+
+void collectUnit(Collection& c, const std::wstring& anchorPath, const scanUnit& unit) {
+  uint32_t anchor = static_cast<uint32_t>(c.anchors.size());
+  c.anchors.emplace_back(anchorPath);
+  walkUnit(unit, [&](std::wstring_view path, int64_t size, FileTime modTime) { c.files.add(path, size, modTime, anchor); },
+           &c.folders);
+}
+
+MaybeError deleteWalkedFile(const AnchorFolder& anchor, const std::wstring& path) {
+  UniqueFile file;
+  if (MaybeError e = anchor.open(path, FILE_WRITE_ATTRIBUTES, file)) return e;
+  return deleteByHandle(file.get(), path);
+}
+
+MaybeError stageWalkedFile(const AnchorFolder& anchor, const std::wstring& path, const std::wstring& staged) {
+  if (!isWellFormedUtf16(path))
+    return Error{L"stage " + path + L": the name cannot be recorded faithfully", ERROR_INVALID_NAME};
+  if (MaybeError e = makeDirs(staged.substr(0, staged.find_last_of(L'\\')))) return e;
+  UniqueFile file;
+  if (MaybeError e = anchor.open(path, GENERIC_READ | FILE_WRITE_ATTRIBUTES, file)) return e;
+  MaybeError renamed = renameByHandle(file.get(), path, staged);
+  if (!renamed) return std::nullopt;
+  if (renamed->code != ERROR_NOT_SAME_DEVICE) return renamed;
+  // Another volume: a verified copy, then the original goes. If it cannot
+  // go, the copy stays and is replaced by the next file staged under this
+  // number, since the failure adds no manifest entry.
+  if (MaybeError e = copyVerified(file.get(), path, staged)) return e;
+  return deleteByHandle(file.get(), path);
+}
+
+class Accounting {
+ public:
+  explicit Accounting(catResult& result) : result_(result) {}
+  void done(int64_t size) {
+    result_.Freed += size;
+    result_.Files += 1;
+  }
+  void failed(const Error& e) {
+    result_.Skipped += 1;
+    if (result_.Err.empty()) result_.Err = errText(e);
+  }
+
+ private:
+  catResult& result_;
+};
+
+bool cancelled(const CleanControl& control) {
+  return control.cancel && control.cancel->load(std::memory_order_relaxed);
+}
+
+void cleanOrdinary(Category& category, batchManifest& batch, const ProgressFn& progress, const CleanControl& control,
+                   catResult& result) {
+  Collection c = collectFiles(category);
+  if (control.afterWalk) control.afterWalk(c);
+  Accounting account(result);
+  const size_t n = c.files.size();
+  std::wstring path;
+  for (size_t i = 0; i < n && !cancelled(control); ++i) {
+    c.files.fullPath(i, path);
+    const AnchorFolder& anchor = c.anchors[c.files.anchor(i)];
+    MaybeError error;
+    if (category.Stage) {
+      std::wstring staged = stagedPathFor(batch.ID, static_cast<int64_t>(batch.Entries.size()));
+      error = stageWalkedFile(anchor, path, staged);
+      if (!error) {
+        batch.Entries.push_back(batchEntry{path, std::move(staged), c.files.fileSize(i)});
+        if (control.staged) control.staged();
+      }
+    } else {
+      error = deleteWalkedFile(anchor, path);
+    }
+    if (error) account.failed(*error);
+    else account.done(c.files.fileSize(i));
+    if (progress && (i % 25 == 0 || i == n - 1)) progress(static_cast<int64_t>(i + 1));
+  }
+  removeEmptyDirs(std::move(c.folders));
+}
+
+void cleanRecycleBins(const ProgressFn& progress, const CleanControl& control, catResult& result) {
+  Accounting account(result);
+  int64_t handled = 0;
+  for (const std::wstring& bin : recycleBinDirs()) {
+    if (cancelled(control)) break;
+    Collection c;
+    collectUnit(c, bin, scanUnit{bin, unitTree, {}, true});
+    if (control.afterWalk) control.afterWalk(c);
+    std::wstring path;
+    for (size_t i = 0; i < c.files.size() && !cancelled(control); ++i) {
+      c.files.fullPath(i, path);
+      if (MaybeError e = deleteWalkedFile(c.anchors[c.files.anchor(i)], path)) account.failed(*e);
+      else account.done(c.files.fileSize(i));
+      ++handled;
+      if (progress && handled % 25 == 0) progress(handled);
+    }
+    removeEmptyDirs(std::move(c.folders));
+  }
+  emptyRecycleBin();  // what the shell reports does not change the result
+  if (progress) progress(handled);
+}
+
+}  // namespace
+
+Collection collectFiles(const Category& category) {
+  Collection c;
+  if (category.isRecycle()) {
+    for (const std::wstring& bin : recycleBinDirs()) collectUnit(c, bin, scanUnit{bin, unitTree, {}, true});
+    return c;
+  }
+  for (const scanUnit& unit : category.buildUnits()) collectUnit(c, anchorOf(unit), unit);
+  return c;
+}
+
+catResult cleanCategory(Category& category, batchManifest& batch, const ProgressFn& progress,
+                        const CleanControl& control) {
+  if (category.prepareClean) category.prepareClean();
+  catResult result;
+  result.Name = category.Name;
+  result.Staged = category.Stage;
+  if (category.isRecycle()) cleanRecycleBins(progress, control, result);
+  else cleanOrdinary(category, batch, progress, control, result);
+  if (category.finishClean) category.finishClean();
+  return result;
+}
+
+void removeEmptyDirs(std::vector<std::wstring> folders) {
+  std::stable_sort(folders.begin(), folders.end(),
+                   [](const std::wstring& a, const std::wstring& b) { return a.size() > b.size(); });
+  for (const std::wstring& folder : folders) ::RemoveDirectoryW(osPath(folder).c_str());
+}
+
+}  // namespace ravel

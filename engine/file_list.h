@@ -1,0 +1,52 @@
+#pragma once
+// The files a clean collects before it touches any. A category can hold a
+// million files, so a path is kept as its folder (shared by every file in
+// it) and its name (in a chunked arena): a few dozen bytes per file, and
+// no doubling copy while the list grows.
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/category.h"
+
+namespace ravel {
+
+class FileList {
+ public:
+  // `path` is a full path as the walk reports it; `anchor` says which
+  // location it was found in.
+  void add(std::wstring_view path, int64_t size, FileTime modTime, uint32_t anchor);
+
+  size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  void fullPath(size_t i, std::wstring& out) const;
+  int64_t fileSize(size_t i) const { return entries_[i].size; }
+  FileTime modTime(size_t i) const { return entries_[i].modTime; }
+  uint32_t anchor(size_t i) const { return folders_[entries_[i].folder].anchor; }
+  fileItem item(size_t i) const;
+
+ private:
+  struct Folder {
+    std::wstring path;
+    uint32_t anchor;
+  };
+  struct Entry {
+    uint32_t folder;
+    uint32_t nameChunk;
+    uint32_t nameOffset;
+    uint32_t nameLength;
+    int64_t size;
+    FileTime modTime;
+  };
+  static constexpr size_t kChunkChars = 32768;
+
+  std::vector<Folder> folders_;  // a new element each time the walk moves to another folder
+  std::deque<Entry> entries_;
+  std::vector<std::unique_ptr<wchar_t[]>> chunks_;
+  size_t chunkUsed_ = kChunkChars;
+};
+
+}  // namespace ravel

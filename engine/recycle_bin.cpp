@@ -1,0 +1,32 @@
+#include <windows.h>
+#include <shellapi.h>
+
+
+#include "engine/clean_category.h"
+
+namespace ravel {
+
+namespace {
+using EmptyRecycleBinFn = HRESULT(WINAPI*)(HWND, LPCWSTR, DWORD);
+
+// shell32 is loaded from the system folder only, at the first call, and
+// stays loaded for the life of the process.
+EmptyRecycleBinFn shellEmptyRecycleBin() {
+  static EmptyRecycleBinFn fn = [] {
+    HMODULE shell = ::LoadLibraryExW(L"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    return shell ? reinterpret_cast<EmptyRecycleBinFn>(reinterpret_cast<void*>(::GetProcAddress(shell, "SHEmptyRecycleBinW"))) : nullptr;
+  }();
+  return fn;
+}
+}  // namespace
+
+MaybeError emptyRecycleBin() {
+  EmptyRecycleBinFn fn = shellEmptyRecycleBin();
+  if (!fn) return Error{L"empty recycle bin: " + systemMessage(::GetLastError()), ::GetLastError()};
+  HRESULT hr = fn(nullptr, nullptr, SHERB_NOCONFIRMATION | SHERB_NOPROGRESSUI | SHERB_NOSOUND);
+  if (hr == S_OK || hr == static_cast<HRESULT>(0x8000FFFF)) return std::nullopt;  // E_UNEXPECTED: already empty
+  DWORD code = ::GetLastError();
+  return Error{L"empty recycle bin: " + systemMessage(code), code};
+}
+
+}  // namespace ravel

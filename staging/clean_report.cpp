@@ -1,0 +1,38 @@
+#include "staging/clean_report.h"
+
+#include "common/fmt_size.h"
+
+namespace ravel {
+
+CleanTotals totalsOf(const std::vector<catResult>& results) {
+  CleanTotals t;
+  for (const catResult& r : results) {
+    t.freed += r.Freed;
+    t.skipped += r.Skipped;
+  }
+  return t;
+}
+
+std::wstring reportLine(const catResult& r) {
+  std::wstring line = r.Name + L"：释放 " + fmtSize(r.Freed) + L"（" + std::to_wstring(r.Files) + L" 个文件，" +
+                      (r.Staged ? L"移入暂存区" : L"直接删除") + L"）";
+  if (r.Skipped > 0) {
+    line += L"，跳过 " + std::to_wstring(r.Skipped) + L" 个";
+    if (!r.Err.empty()) line += L"（原因：" + r.Err + L"）";
+  }
+  return line;
+}
+
+std::wstring reportText(const std::vector<catResult>& results) {
+  std::wstring text = L"清理完成。\n\n";
+  for (size_t i = 0; i < results.size(); ++i) {
+    if (i) text += L"\n";
+    text += reportLine(results[i]);
+  }
+  CleanTotals t = totalsOf(results);
+  text += L"\n\n本次共释放 " + fmtSize(t.freed) + L"，跳过 " + std::to_wstring(t.skipped) + L" 个文件（多为正被占用的文件）。";
+  text += L"\n暂存区的文件保留 7 天，可在「暂存区」里恢复或彻底删除。";
+  return text;
+}
+
+}  // namespace ravel

@@ -1,0 +1,34 @@
+#pragma once
+// A clean run: the ticked categories cleaned as one unit, every staged file
+// recorded in one batch.
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "engine/category.h"
+#include "engine/clean_category.h"
+#include "staging/manifest.h"
+
+namespace ravel {
+
+struct CleanRunResult {
+  std::vector<catResult> results;     // one per cleaned category, in list order
+  std::optional<batchManifest> batch;  // none when nothing was staged
+};
+
+using RunProgressFn = std::function<void(const Category& category, int64_t filesDone)>;
+
+// Cleans, in list order, every category whose Checked is set when the run
+// reaches it. The manifest is saved after each category that staged files
+// and, within a long category, now and then (so an interrupted run loses no
+// restore record). Once `cancel` is set the run stops at the next file,
+// records its batch and returns.
+CleanRunResult runClean(const CategoryList& cats, const RunProgressFn& progress = {},
+                        const std::atomic<bool>* cancel = nullptr);
+
+// "yyyymmdd-hhmmss" of the local time, with "-2", "-3", ... appended while
+// a batch of that id already has a manifest or a staging folder.
+std::wstring newBatchId();
+
+}  // namespace ravel

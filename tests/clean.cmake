@@ -1,0 +1,12 @@
+ravel_add_test(clean_test SOURCES test_main.cpp clean_test.cpp LIBS ravel_clean ravel_settings FIXTURES links
+  ARGS --gtest_filter=-RecycleLink.*)
+# The recycle-bin link case runs on its own, between planting its link in
+# the bin and taking it away again.
+add_test(NAME clean_recycle_link_test COMMAND clean_test --gtest_filter=RecycleLink.*)
+add_test(NAME plant_recycle_link COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/support/plant_recycle_link.sh)
+add_test(NAME remove_recycle_link COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/support/plant_recycle_link.sh remove)
+set_tests_properties(plant_recycle_link PROPERTIES FIXTURES_SETUP recycle_link FIXTURES_REQUIRED links)
+set_tests_properties(remove_recycle_link PROPERTIES FIXTURES_CLEANUP recycle_link)
+set_tests_properties(clean_recycle_link_test PROPERTIES FIXTURES_REQUIRED "links;recycle_link")
+
+ravel_add_test(history_test SOURCES test_main.cpp history_test.cpp LIBS ravel_staging)

@@ -1,0 +1,310 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <memory>
+
+#include "engine/clean_category.h"
+#include "engine/resolvers.h"
+#include "settings/process_settings.h"
+#include "staging/clean_run.h"
+#include "staging/data_dir.h"
+#include "staging/staging_ops.h"
+#include "tests/support/temp_tree.h"
+#include "win/long_path.h"
+#include "win/unique_handle.h"
+#include "win/utf.h"
+
+namespace ravel {
+namespace {
+
+std::unique_ptr<Category> testCategory(std::string id, bool stage, std::vector<scanUnit> units) {
+  auto c = std::make_unique<Category>();
+  c->ID = std::move(id);
+  c->Name = widen(c->ID);
+  c->Stage = stage;
+  c->Checked = true;
+  c->buildUnits = [units] { return units; };
+  return c;
+}
+
+// Every clean test gets a data folder of its own and a live settings
+// record (guard on), both gone afterwards.
+class Clean : public ::testing::Test {
+ protected:
+  void SetUp() override { installProcessSettings(&settings_); }
+  void TearDown() override { installProcessSettings(nullptr); }
+
+  batchManifest newBatch() {
+    batchManifest b;
+    b.ID = newBatchId();
+    b.CreatedAt = nowLocal();
+    return b;
+  }
+
+  test::TempTree t;
+  test::ScopedEnv local_{L"LOCALAPPDATA", t.path(L"AppData")};
+  Settings settings_;
+};
+
+TEST_F(Clean, ProgressIsReportedAtEveryTwentyFifthFileAndAtTheEnd) {
+  const struct {
+    int files;
+    std::vector<int64_t> calls;
+  } cases[] = {{0, {}}, {1, {1}}, {26, {1, 26}}, {27, {1, 26, 27}}, {51, {1, 26, 51}}};
+  for (const auto& c : cases) {
+    std::wstring loc = t.dir(L"p" + std::to_wstring(c.files));
+    for (int i = 0; i < c.files; ++i) test::writeFile(loc + L"\\f" + std::to_wstring(i), "x");
+    auto category = testCategory("direct", false, {scanUnit{loc}});
+    batchManifest batch = newBatch();
+    std::vector<int64_t> calls;
+    catResult r = cleanCategory(*category, batch, [&](int64_t n) { calls.push_back(n); });
+    EXPECT_EQ(calls, c.calls) << c.files << " files";
+    EXPECT_EQ(r.Files, c.files);
+    EXPECT_EQ(r.Skipped, 0);
+    EXPECT_TRUE(r.Err.empty());
+    EXPECT_TRUE(test::pathExists(loc));  // the location's root stays
+  }
+}
+
+TEST_F(Clean, FilesInUseAreSkippedWithTheFirstReason) {
+  std::wstring a = t.file(L"loc\\a.bin", "aaaa");
+  std::wstring b = t.file(L"loc\\b.bin", "bbbb");
+  t.file(L"loc\\c.bin", "cc");
+  // Held open without delete sharing: a real in-use failure.
+  UniqueFile holdA(::CreateFileW(a.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  UniqueFile holdB(::CreateFileW(b.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(holdA && holdB);
+  for (bool stage : {false, true}) {
+    auto category = testCategory("c", stage, {scanUnit{t.path(L"loc")}});
+    batchManifest batch = newBatch();
+    catResult r = cleanCategory(*category, batch);
+    EXPECT_EQ(r.Skipped, 2);
+    EXPECT_EQ(r.Files, 1);
+    EXPECT_EQ(r.Freed, 2);
+    EXPECT_EQ(r.Staged, stage);
+    // The first failure's reason, shortened as the report shows it.
+    EXPECT_EQ(r.Err, errText(fileError(L"open", a, ERROR_SHARING_VIOLATION)));
+    EXPECT_TRUE(test::pathExists(a));
+    EXPECT_TRUE(test::pathExists(b));
+    t.file(L"loc\\c.bin", "cc");
+  }
+}
+
+TEST_F(Clean, ReadOnlyFilesAreDeleted) {
+  std::wstring ro = t.file(L"loc\\ro.txt", "r");
+  ::SetFileAttributesW(ro.c_str(), FILE_ATTRIBUTE_READONLY);
+  auto category = testCategory("c", false, {scanUnit{t.path(L"loc")}});
+  batchManifest batch = newBatch();
+  catResult r = cleanCategory(*category, batch);
+  EXPECT_EQ(r.Files, 1);
+  EXPECT_FALSE(test::pathExists(ro));
+}
+
+TEST_F(Clean, StagedNumbersRunOnAcrossCategoriesOfOneRun) {
+  for (int i = 0; i < 3; ++i) t.file(L"one\\f" + std::to_wstring(i), "1");
+  t.file(L"two\\g0", "22");
+  t.file(L"two\\g1", "22");
+  CategoryList cats;
+  cats.push_back(testCategory("one", true, {scanUnit{t.path(L"one")}}));
+  cats.push_back(testCategory("direct", false, {scanUnit{t.dir(L"direct")}}));
+  cats.push_back(testCategory("two", true, {scanUnit{t.path(L"two")}}));
+  CleanRunResult run = runClean(cats);
+  ASSERT_TRUE(run.batch);
+  ASSERT_EQ(run.batch->Entries.size(), 5u);
+  EXPECT_EQ(run.batch->Entries[3].Orig, t.path(L"two\\g0"));
+  EXPECT_EQ(run.batch->Entries[3].Staged, stagedPathFor(run.batch->ID, 3));
+  EXPECT_EQ(run.results.size(), 3u);
+  // The manifest on disk lists the same entries.
+  auto listed = loadManifests();
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].Entries.size(), 5u);
+  EXPECT_EQ(test::readFile(stagedPathFor(run.batch->ID, 4)), std::optional<std::string>("22"));
+}
+
+TEST_F(Clean, EmptiedFoldersGoDeepestFirstButRootsAndFoldersWithRecentFilesStay) {
+  t.file(L"loc\\a\\b\\c\\old.tmp");
+  t.file(L"loc\\a\\x.tmp");
+  t.file(L"loc\\keep\\recent.tmp", "new", test::hoursAgo(1));
+  t.dir(L"loc\\empty\\inner");
+  auto category = testCategory("c", false, {scanUnit{t.path(L"loc")}});
+  batchManifest batch = newBatch();
+  catResult r = cleanCategory(*category, batch);
+  EXPECT_EQ(r.Files, 2);
+  EXPECT_FALSE(test::pathExists(t.path(L"loc\\a")));
+  EXPECT_FALSE(test::pathExists(t.path(L"loc\\empty")));
+  EXPECT_TRUE(test::pathExists(t.path(L"loc\\keep\\recent.tmp")));
+  EXPECT_TRUE(test::pathExists(t.path(L"loc")));
+}
+
+TEST_F(Clean, NothingToCleanGivesAnEmptyResult) {
+  auto category = testCategory("c", true, {scanUnit{t.path(L"missing")}});
+  batchManifest batch = newBatch();
+  int calls = 0;
+  catResult r = cleanCategory(*category, batch, [&](int64_t) { ++calls; });
+  EXPECT_EQ(r.Freed + r.Files + r.Skipped, 0);
+  EXPECT_TRUE(r.Err.empty());
+  EXPECT_EQ(calls, 0);
+  EXPECT_TRUE(batch.Entries.empty());
+}
+
+// The link fixtures (planted before the tests): loc holds junk.tmp,
+// sub\junk2.tmp, a folder link "link" to ..\target and "filelink.txt", a
+// link to target\precious.txt.
+TEST_F(Clean, AFolderLinkInsideALocationLeavesItsTargetWhole) {
+  for (const auto& [name, stage] : {std::pair{L"clean-direct", false}, std::pair{L"clean-staged", true}}) {
+    const std::wstring base = test::linkFixtures() + L"\\" + name;
+    auto category = testCategory("c", stage, {scanUnit{base + L"\\loc"}});
+    batchManifest batch = newBatch();
+    catResult r = cleanCategory(*category, batch);
+    EXPECT_EQ(test::readFile(base + L"\\target\\precious.txt"), std::optional<std::string>("keep me"));
+    EXPECT_EQ(test::readFile(base + L"\\target\\deep\\precious2.txt"), std::optional<std::string>("keep me too"));
+    EXPECT_FALSE(test::pathExists(base + L"\\loc\\junk.tmp"));
+    EXPECT_FALSE(test::pathExists(base + L"\\loc\\sub\\junk2.tmp"));
+    EXPECT_EQ(r.Files, 2) << "only the two junk files are taken";
+    EXPECT_GE(r.Skipped, 1) << "the links Wine cannot remove are skipped";
+    for (const batchEntry& e : batch.Entries) EXPECT_EQ(e.Orig.find(L"target"), std::wstring::npos);
+  }
+}
+
+TEST_F(Clean, AFolderSwappedForALinkAfterTheWalkIsNotFollowed) {
+  // Wine cannot swap a folder for a link while the test runs (renaming a
+  // link moves its target), so the walk's findings are amended instead: the
+  // walk is made to have seen "link" as a real folder holding junk2.tmp,
+  // while on disk "link" leads to the target, whose junk2.tmp must survive.
+  const std::wstring base = test::linkFixtures() + L"\\swap";
+  for (bool stage : {false, true}) {
+    SCOPED_TRACE(stage ? "staged" : "direct");
+    auto category = testCategory("c", stage, {scanUnit{base + L"\\loc"}});
+    batchManifest batch = newBatch();
+    CleanControl control;
+    control.afterWalk = [&](Collection& found) { found.files.add(base + L"\\loc\\link\\junk2.tmp", 16, 0, 0); };
+    catResult r = cleanCategory(*category, batch, {}, control);
+    EXPECT_EQ(test::readFile(base + L"\\target\\junk2.tmp"), std::optional<std::string>("victim of a swap"));
+    EXPECT_GE(r.Skipped, 1);
+    EXPECT_TRUE(r.Err.find(L"leads elsewhere") != std::wstring::npos || r.Skipped > 1) << narrow(r.Err);
+    for (const batchEntry& e : batch.Entries) EXPECT_EQ(e.Orig.find(L"link\\junk2"), std::wstring::npos);
+  }
+}
+
+class RecycleClean : public Clean {
+ protected:
+  void SetUp() override {
+    Clean::SetUp();
+    test::removeTree(root_);
+    bin_ = root_ + L"\\" + currentUserSID();
+  }
+  void TearDown() override {
+    test::removeTree(root_);
+    Clean::TearDown();
+  }
+  const std::wstring root_ = L"C:\\$Recycle.Bin";
+  std::wstring bin_;
+};
+
+TEST_F(RecycleClean, DeletesEveryFileWhateverItsAgeWithProgressPerTwentyFive) {
+  for (int i = 0; i < 26; ++i) test::writeFile(bin_ + L"\\$R" + std::to_wstring(i), "xy", test::hoursAgo(0.5));
+  test::writeFile(bin_ + L"\\$RDIR\\inner.txt", "z", test::hoursAgo(0.5));
+  Category recycle;
+  recycle.Name = L"回收站";
+  recycle.special = "recycle";
+  batchManifest batch = newBatch();
+  std::vector<int64_t> calls;
+  catResult r = cleanCategory(recycle, batch, [&](int64_t n) { calls.push_back(n); });
+  EXPECT_EQ(r.Files, 27);
+  EXPECT_EQ(r.Freed, 53);
+  EXPECT_EQ(calls, (std::vector<int64_t>{25, 27}));
+  EXPECT_FALSE(test::pathExists(bin_ + L"\\$RDIR"));
+  EXPECT_TRUE(test::pathExists(bin_));
+  EXPECT_TRUE(batch.Entries.empty());
+}
+
+TEST_F(RecycleClean, EmptyBinsStillReportProgressOnce) {
+  Category recycle;
+  recycle.special = "recycle";
+  batchManifest batch = newBatch();
+  std::vector<int64_t> calls;
+  cleanCategory(recycle, batch, [&](int64_t n) { calls.push_back(n); });
+  EXPECT_EQ(calls, std::vector<int64_t>{0});
+}
+
+// Runs alone (ctest test clean_recycle_link_test), after a folder link to
+// C:\\ravel-links\\recycle\\target was planted in this user's recycle bin.
+TEST(RecycleLink, AFolderLinkInsideABinLeavesItsTargetWhole) {
+  const std::wstring bin = L"C:\\$Recycle.Bin\\" + currentUserSID();
+  const std::wstring target = test::linkFixtures() + L"\\recycle\\target";
+  if (!test::pathExists(bin + L"\\$RLINK")) GTEST_SKIP() << "the link is planted only for this test's own run";
+  test::writeFile(bin + L"\\$RJUNK", "junk");
+  Category recycle;
+  recycle.special = "recycle";
+  batchManifest batch;
+  catResult r = cleanCategory(recycle, batch);
+  EXPECT_EQ(test::readFile(target + L"\\precious.txt"), std::optional<std::string>("keep me"));
+  EXPECT_EQ(test::readFile(target + L"\\deep\\precious2.txt"), std::optional<std::string>("keep me too"));
+  EXPECT_FALSE(test::pathExists(bin + L"\\$RJUNK"));
+  EXPECT_EQ(r.Skipped, 1);
+}
+
+TEST_F(Clean, ACancelledRunRecordsWhatItStagedAndRestoresIt) {
+  for (int i = 0; i < 60; ++i) t.file(L"loc\\f" + std::to_wstring(i), "content " + std::to_string(i));
+  CategoryList cats;
+  cats.push_back(testCategory("one", true, {scanUnit{t.path(L"loc")}}));
+  cats.push_back(testCategory("two", true, {scanUnit{t.dir(L"loc2")}}));
+  std::atomic<bool> cancel{false};
+  CleanRunResult run = runClean(cats, [&](const Category&, int64_t done) {
+    if (done >= 26) cancel = true;  // the window is closed midway
+  }, &cancel);
+  ASSERT_TRUE(run.batch);
+  EXPECT_EQ(run.batch->Entries.size(), 26u);
+  EXPECT_EQ(run.results.size(), 1u);
+  auto listed = loadManifests();
+  ASSERT_EQ(listed.size(), 1u);
+  ASSERT_EQ(listed[0].Entries.size(), 26u);
+  RestoreCounts counts = restoreBatch(listed[0]);
+  EXPECT_EQ(counts.restored, 26);
+  EXPECT_EQ(counts.skipped, 0);
+  for (int i = 0; i < 60; ++i)
+    EXPECT_EQ(test::readFile(t.path(L"loc\\f" + std::to_wstring(i))), "content " + std::to_string(i)) << i;
+}
+
+TEST_F(Clean, TwoRunsInOneSecondGetTwoBatches) {
+  CategoryList cats;
+  cats.push_back(testCategory("one", true, {scanUnit{t.path(L"loc")}}));
+  t.file(L"loc\\a", "1");
+  CleanRunResult first = runClean(cats);
+  t.file(L"loc\\b", "2");
+  CleanRunResult second = runClean(cats);
+  ASSERT_TRUE(first.batch && second.batch);
+  EXPECT_NE(first.batch->ID, second.batch->ID);
+  EXPECT_EQ(loadManifests().size(), 2u);
+  EXPECT_EQ(test::readFile(second.batch->Entries[0].Staged), std::optional<std::string>("2"));
+  EXPECT_EQ(test::readFile(first.batch->Entries[0].Staged), std::optional<std::string>("1"));
+}
+
+TEST_F(Clean, ARunOfDirectCategoriesMakesNoBatch) {
+  t.file(L"loc\\a", "1");
+  CategoryList cats;
+  cats.push_back(testCategory("d", false, {scanUnit{t.path(L"loc")}}));
+  CleanRunResult run = runClean(cats);
+  EXPECT_FALSE(run.batch);
+  EXPECT_FALSE(test::pathExists(batchesDir()));
+  EXPECT_FALSE(test::pathExists(stagingRoot()));
+}
+
+TEST(ErrText, ShowsAShortReasonAloneAndALongOneWhole) {
+  const struct {
+    std::wstring message;
+    std::wstring shown;
+  } cases[] = {
+      {L"remove C:\\a\\b.tmp: Access is denied.", L"Access is denied."},            // 17 bytes
+      {L"remove C:\\a: " + std::wstring(80, L'x'), L"remove C:\\a: " + std::wstring(80, L'x')},
+      {L"copy size mismatch for C:\\x", L"copy size mismatch for C:\\x"},
+      {L"a: b: " + std::wstring(46, L'y'), std::wstring(46, L'y')},                // exactly 48 bytes with ": "
+      {L"a: b: " + std::wstring(47, L'y'), L"a: b: " + std::wstring(47, L'y')},
+      {L"open C:\\f: 拒绝访问。", L"拒绝访问。"},                                     // bytes, not characters
+  };
+  for (const auto& c : cases) EXPECT_EQ(errText(Error{c.message, 0}), c.shown);
+}
+
+}  // namespace
+}  // namespace ravel
