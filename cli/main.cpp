@@ -6,13 +6,17 @@
 
 #include "cli/commands.h"
 #include "cli/console.h"
+#include "settings/process_settings.h"
 
 namespace ravel::cli {
 
 int usage() {
   err("usage: ravelmoss-cli <command> [options]\n"
       "commands:\n"
-      "  scan [--json]            weigh the twelve categories\n");
+      "  scan [--json]            weigh the twelve categories\n"
+      "  batches [--json]         list the staging batches, newest first\n"
+      "  restore ID               put batch ID's files back where they were\n"
+      "  purge ID                 delete batch ID for good\n");
   return kExitUsage;
 }
 
@@ -21,9 +25,16 @@ int usage() {
 int wmain(int argc, wchar_t** argv) {
   using namespace ravel::cli;
   prepareConsole();
+  // The same options as the window, kept for the life of the process: the
+  // recent-files guard of every walk follows them.
+  static const std::unique_ptr<ravel::Settings> settings = ravel::loadSettings();
+  ravel::installProcessSettings(settings.get());
   if (argc < 2) return usage();
   static const std::map<std::wstring, std::function<int(const Args&)>> kCommands = {
       {L"scan", scanCommand},
+      {L"batches", batchesCommand},
+      {L"restore", restoreCommand},
+      {L"purge", purgeCommand},
   };
   auto command = kCommands.find(argv[1]);
   if (command == kCommands.end()) return usage();
