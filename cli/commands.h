@@ -9,12 +9,17 @@ namespace ravel::cli {
 using Args = std::vector<std::wstring>;
 
 constexpr int kExitOk = 0;
+constexpr int kExitPartial = 1;  // a restore kept some entries
 constexpr int kExitUsage = 2;
+constexpr int kExitNoBatch = 3;  // no batch has the id given
 
 int scanCommand(const Args& args);
 int previewCommand(const Args& args);
 int cleanCommand(const Args& args);
 int historyCommand(const Args& args);
+int batchesCommand(const Args& args);
+int restoreCommand(const Args& args);
+int purgeCommand(const Args& args);
 
 // Prints the usage text on stderr and returns kExitUsage.
 int usage();

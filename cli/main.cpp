@@ -6,6 +6,7 @@
 
 #include "cli/commands.h"
 #include "cli/console.h"
+#include "settings/process_settings.h"
 
 namespace ravel::cli {
 
@@ -16,7 +17,10 @@ int usage() {
       "  preview ID [--json]                       list the files a clean of ID would take now\n"
       "  clean (--recommended | ID...) [--yes] [--json]\n"
       "                                            clean those categories as one run\n"
-      "  history [--json]                          the cleaning history\n");
+      "  history [--json]                          the cleaning history\n"
+      "  batches [--json]                          list the staging batches, newest first\n"
+      "  restore ID                                put batch ID's files back where they were\n"
+      "  purge ID                                  delete batch ID for good\n");
   return kExitUsage;
 }
 
@@ -25,12 +29,19 @@ int usage() {
 int wmain(int argc, wchar_t** argv) {
   using namespace ravel::cli;
   prepareConsole();
+  // The same options as the window, kept for the life of the process: the
+  // recent-files guard of every walk follows them.
+  static const std::unique_ptr<ravel::Settings> settings = ravel::loadSettings();
+  ravel::installProcessSettings(settings.get());
   if (argc < 2) return usage();
   static const std::map<std::wstring, std::function<int(const Args&)>> kCommands = {
       {L"scan", scanCommand},
       {L"preview", previewCommand},
       {L"clean", cleanCommand},
       {L"history", historyCommand},
+      {L"batches", batchesCommand},
+      {L"restore", restoreCommand},
+      {L"purge", purgeCommand},
   };
   auto command = kCommands.find(argv[1]);
   if (command == kCommands.end()) return usage();

@@ -40,4 +40,7 @@ std::unique_ptr<Settings> loadSettings();
 // Writes the whole record; errors are ignored.
 void saveSettings(const Settings& settings);
 
+// The settings file's exact bytes (no newline after the last brace).
+std::string settingsJson(const Settings& settings);
+
 }  // namespace ravel

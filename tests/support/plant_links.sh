@@ -22,7 +22,11 @@ plant_case() {
   ln -s "$d/target/precious.txt" "$d/loc/filelink.txt"
   # A location root that is itself a link.
   ln -s "$d/target" "$d/rootlink"
-  touch -d '30 days ago' "$d/loc/junk.tmp" "$d/loc/sub/junk2.tmp" "$d/target/precious.txt" "$d/target/deep/precious2.txt"
+  # Old enough for the recent-files guard; Wine lists a folder link with its
+  # target's time.
+  touch -d '30 days ago' "$d/loc/junk.tmp" "$d/loc/sub/junk2.tmp" "$d/target/precious.txt" \
+    "$d/target/deep/precious2.txt" "$d/target/deep" "$d/target"
+  touch -h -d '30 days ago' "$d/loc/link" "$d/loc/filelink.txt" "$d/rootlink"
 }
 
 for name in scan cli clean-direct clean-staged recycle swap; do

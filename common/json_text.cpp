@@ -1,0 +1,171 @@
+#include "common/json_text.h"
+
+#include <limits>
+
+#include "win/utf.h"
+
+namespace ravel {
+
+namespace {
+
+void appendString(std::string& out, std::string_view s) {
+  static const char kHex[] = "0123456789abcdef";
+  out += '"';
+  for (size_t i = 0; i < s.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '<':
+      case '>':
+      case '&':
+        out += "\\u00";
+        out += kHex[c >> 4];
+        out += kHex[c & 0xF];
+        break;
+      default:
+        if (c < 0x20) {
+          out += "\\u00";
+          out += kHex[c >> 4];
+          out += kHex[c & 0xF];
+        } else if (c == 0xE2 && i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0x80 &&
+                   (static_cast<unsigned char>(s[i + 2]) == 0xA8 || static_cast<unsigned char>(s[i + 2]) == 0xA9)) {
+          // U+2028 and U+2029 end a line in JavaScript.
+          out += static_cast<unsigned char>(s[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
+          i += 2;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  out += '"';
+}
+
+void appendValue(std::string& out, const Json& v, int depth) {
+  const std::string indent(2 * (depth + 1), ' ');
+  const std::string closing(2 * depth, ' ');
+  switch (v.type()) {
+    case Json::value_t::object: {
+      if (v.empty()) {
+        out += "{}";
+        return;
+      }
+      out += "{\n";
+      bool first = true;
+      for (const auto& [key, member] : v.items()) {
+        if (!first) out += ",\n";
+        first = false;
+        out += indent;
+        appendString(out, key);
+        out += ": ";
+        appendValue(out, member, depth + 1);
+      }
+      out += "\n" + closing + "}";
+      return;
+    }
+    case Json::value_t::array: {
+      if (v.empty()) {
+        out += "[]";
+        return;
+      }
+      out += "[\n";
+      bool first = true;
+      for (const Json& element : v) {
+        if (!first) out += ",\n";
+        first = false;
+        out += indent;
+        appendValue(out, element, depth + 1);
+      }
+      out += "\n" + closing + "]";
+      return;
+    }
+    case Json::value_t::string:
+      appendString(out, v.get_ref<const std::string&>());
+      return;
+    default:  // numbers, booleans and null need no escaping
+      out += v.dump();
+  }
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string jsonText(const Json& value) {
+  std::string out;
+  appendValue(out, value, 0);
+  return out;
+}
+
+std::optional<Json> parseJson(std::string_view text) {
+  Json value = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+  if (value.is_discarded()) return std::nullopt;
+  return value;
+}
+
+const Json* jsonMember(const Json& object, std::string_view key) {
+  if (!object.is_object()) return nullptr;
+  const Json* found = nullptr;
+  for (const auto& [name, member] : object.items())
+    if (equalsIgnoringCase(name, key)) found = &member;
+  return found;
+}
+
+bool readJson(const Json* value, int64_t& out) {
+  if (!value || value->is_null()) return true;
+  if (value->is_number_integer() && !value->is_number_unsigned()) {
+    out = value->get<int64_t>();
+    return true;
+  }
+  if (value->is_number_unsigned()) {
+    const uint64_t u = value->get<uint64_t>();
+    if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return false;
+    out = static_cast<int64_t>(u);
+    return true;
+  }
+  return false;  // text, a fraction, an exponent or a number beyond 64 bits
+}
+
+bool readJson(const Json* value, bool& out) {
+  if (!value || value->is_null()) return true;
+  if (!value->is_boolean()) return false;
+  out = value->get<bool>();
+  return true;
+}
+
+bool readJson(const Json* value, std::string& out) {
+  if (!value || value->is_null()) return true;
+  if (!value->is_string()) return false;
+  out = value->get<std::string>();
+  return true;
+}
+
+bool readJson(const Json* value, std::wstring& out) {
+  std::string utf8;
+  if (!readJson(value, utf8)) return false;
+  if (value && !value->is_null()) out = widen(utf8);
+  return true;
+}
+
+bool readJson(const Json* value, LocalTime& out) {
+  if (!value || value->is_null()) return true;
+  if (!value->is_string()) return false;
+  std::optional<LocalTime> t = parseRfc3339(value->get_ref<const std::string&>());
+  if (!t) return false;
+  out = *t;
+  return true;
+}
+
+}  // namespace ravel

@@ -1,0 +1,118 @@
+#include "staging/manifest.h"
+
+#include <algorithm>
+
+#include "common/json_text.h"
+#include "common/make_dirs.h"
+#include "common/whole_file.h"
+#include "engine/listing.h"
+#include "staging/batch_paths.h"
+#include "staging/data_dir.h"
+#include "win/long_path.h"
+#include "win/utf.h"
+
+namespace ravel {
+
+namespace {
+
+bool isSep(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+// "C:" for a drive path, "\\server\share" for a network path, else empty.
+std::wstring volumeOf(std::wstring_view path) {
+  if (path.size() >= 2 && path[1] == L':' && iswalpha(path[0])) return std::wstring(path.substr(0, 2));
+  if (path.size() >= 3 && isSep(path[0]) && isSep(path[1]) && !isSep(path[2])) {
+    size_t server = 2;
+    while (server < path.size() && !isSep(path[server])) ++server;
+    if (server + 1 >= path.size()) return {};
+    size_t share = server + 1;
+    while (share < path.size() && !isSep(path[share])) ++share;
+    if (share == server + 1) return {};
+    return std::wstring(path.substr(0, share));
+  }
+  return {};
+}
+
+std::optional<batchManifest> parseManifest(std::string_view text) {
+  std::optional<Json> root = parseJson(text);
+  if (!root || !(root->is_object() || root->is_null())) return std::nullopt;
+  batchManifest m;
+  if (!readJson(jsonMember(*root, "id"), m.ID) || !readJson(jsonMember(*root, "createdAt"), m.CreatedAt))
+    return std::nullopt;
+  if (const Json* entries = jsonMember(*root, "entries"); entries && !entries->is_null()) {
+    if (!entries->is_array()) return std::nullopt;
+    for (const Json& e : *entries) {
+      if (!(e.is_object() || e.is_null())) return std::nullopt;
+      batchEntry entry;
+      if (!readJson(jsonMember(e, "orig"), entry.Orig) || !readJson(jsonMember(e, "staged"), entry.Staged) ||
+          !readJson(jsonMember(e, "size"), entry.Size))
+        return std::nullopt;
+      m.Entries.push_back(std::move(entry));
+    }
+  }
+  return m;
+}
+
+bool endsInJson(std::wstring_view name) {
+  return name.size() >= 5 && name.substr(name.size() - 5) == L".json";
+}
+
+}  // namespace
+
+std::vector<std::wstring> batchManifest::drives() const {
+  std::vector<std::wstring> names;
+  for (const batchEntry& e : Entries) {
+    std::wstring volume = volumeOf(e.Orig);
+    if (!volume.empty() && std::find(names.begin(), names.end(), volume) == names.end())
+      names.push_back(std::move(volume));
+  }
+  return names;
+}
+
+int64_t batchManifest::totalSize() const {
+  int64_t total = 0;
+  for (const batchEntry& e : Entries) total += e.Size;
+  return total;
+}
+
+std::string manifestJson(const batchManifest& manifest) {
+  Json entries = Json::array();
+  for (const batchEntry& e : manifest.Entries) {
+    Json entry = Json::object();
+    entry["orig"] = narrow(e.Orig);
+    entry["staged"] = narrow(e.Staged);
+    entry["size"] = e.Size;
+    entries.push_back(std::move(entry));
+  }
+  Json root = Json::object();
+  root["id"] = narrow(manifest.ID);
+  root["createdAt"] = formatRfc3339(manifest.CreatedAt);
+  root["entries"] = std::move(entries);
+  return jsonText(root);
+}
+
+MaybeError saveManifest(const batchManifest& manifest) {
+  if (!isPlainBatchId(manifest.ID)) return fileError(L"write", manifestPath(manifest.ID), ERROR_INVALID_NAME);
+  if (MaybeError e = makeDirs(batchesDir())) return e;
+  return writeFileAtomic(manifestPath(manifest.ID), manifestJson(manifest));
+}
+
+std::vector<batchManifest> loadManifests() {
+  std::vector<batchManifest> batches;
+  const std::wstring folder = batchesDir();
+  FolderListing listing;
+  if (folder.empty() || !listFolder(folder, listing)) return batches;
+  for (const ListedEntry& entry : listing.entries) {
+    const std::wstring_view name = listing.name(entry);
+    if ((entry.attributes & FILE_ATTRIBUTE_DIRECTORY) || !endsInJson(name)) continue;
+    std::optional<std::string> text = readWholeFile(joinPath(folder, name));
+    if (!text) continue;
+    std::optional<batchManifest> m = parseManifest(*text);
+    if (!m || !isPlainBatchId(m->ID)) continue;
+    batches.push_back(std::move(*m));
+  }
+  std::stable_sort(batches.begin(), batches.end(),
+                   [](const batchManifest& a, const batchManifest& b) { return a.CreatedAt > b.CreatedAt; });
+  return batches;
+}
+
+}  // namespace ravel

@@ -1,0 +1,180 @@
+// The settings file, the process-wide record and start with Windows.
+#include <gtest/gtest.h>
+
+#include "engine/recent_guard.h"
+#include "settings/autostart.h"
+#include "settings/process_settings.h"
+#include "settings/settings.h"
+#include "staging/data_dir.h"
+#include "tests/support/temp_tree.h"
+#include "win/env.h"
+#include "win/unique_handle.h"
+#include "win/utf.h"
+
+namespace ravel {
+namespace {
+
+class SettingsFile : public ::testing::Test {
+ protected:
+  test::TempTree tree;
+  test::ScopedEnv local{L"LOCALAPPDATA", tree.path(L"appdata")};
+};
+
+struct Flags {
+  bool autoStart, tray, remember, confirmClean, recentGuard, autoPurge, autoMigrated;
+};
+
+Flags flagsOf(const Settings& s) {
+  return {s.AutoStart, s.Tray, s.Remember, s.ConfirmClean, s.RecentGuard, s.AutoPurge, s.AutoMigrated};
+}
+
+std::string describe(const Flags& f) {
+  std::string out;
+  for (bool b : {f.autoStart, f.tray, f.remember, f.confirmClean, f.recentGuard, f.autoPurge, f.autoMigrated})
+    out += b ? '1' : '0';
+  return out;
+}
+
+TEST_F(SettingsFile, ReadsPresenceAndTypesAsDocumented) {
+  //                               autoStart tray remember confirm recent purge migrated
+  const Flags defaults{false, true, true, true, true, true, false};
+  const Flags nullFile{false, false, false, true, true, true, false};
+  const struct {
+    const char* what;
+    std::optional<std::string> file;
+    Flags flags;
+    bool bounds;
+  } cases[] = {
+      {"no file", std::nullopt, defaults, false},
+      {"only tray false", R"({"tray": false})", {false, false, false, true, true, true, false}, false},
+      {"empty object", "{}", nullFile, false},
+      {"confirmClean false", R"({"confirmClean": false})", {false, false, false, false, true, true, false}, false},
+      {"capital ConfirmClean", R"({"ConfirmClean": false})", nullFile, false},
+      {"tray as text", R"({"tray": "no", "autoStart": true})", defaults, false},
+      {"null", "null", nullFile, false},
+      {"array", "[]", defaults, false},
+      {"malformed", R"({"tray": false)", defaults, false},
+      {"bounds with a fraction", R"({"tray": false, "bounds": {"x": 1.5}})", defaults, false},
+      {"bounds as text", R"({"bounds": "0,0,1,1"})", defaults, false},
+      {"everything, other case",
+       R"({"BOUNDS": {"X": 1, "y": -2, "W": 3, "h": 4}, "AUTOSTART": true, "Tray": true, "remember": true,
+           "confirmClean": false, "recentGuard": false, "autoPurge": false, "autoMigrated": true, "unknown": [1]})",
+       {true, true, true, false, false, false, true}, true},
+  };
+  for (const auto& c : cases) {
+    if (c.file) test::writeFile(settingsPath(), *c.file);
+    else ::DeleteFileW(settingsPath().c_str());
+    std::unique_ptr<Settings> s = loadSettings();
+    EXPECT_EQ(describe(flagsOf(*s)), describe(c.flags)) << c.what;
+    EXPECT_EQ(s->Bounds.has_value(), c.bounds) << c.what;
+    if (c.bounds) {
+      EXPECT_EQ(*s->Bounds, (winBounds{1, -2, 3, 4}));
+    }
+  }
+}
+
+TEST_F(SettingsFile, WritesTheExactBytesAndReadsThemBack) {
+  EXPECT_EQ(settingsPath(), tree.path(L"appdata\\Ravelmoss\\settings.json"));
+  Settings s;
+  saveSettings(s);  // creates the data folder
+  EXPECT_EQ(test::readFile(settingsPath()),
+            "{\n  \"autoStart\": false,\n  \"tray\": true,\n  \"remember\": true,\n  \"confirmClean\": true,\n"
+            "  \"recentGuard\": true,\n  \"autoPurge\": true,\n  \"autoMigrated\": false\n}");
+  s.Bounds = winBounds{-8, 16, 1024, 768};
+  s.Tray = false;
+  s.AutoMigrated = true;
+  saveSettings(s);
+  EXPECT_EQ(test::readFile(settingsPath()),
+            "{\n  \"bounds\": {\n    \"x\": -8,\n    \"y\": 16,\n    \"w\": 1024,\n    \"h\": 768\n  },\n"
+            "  \"autoStart\": false,\n  \"tray\": false,\n  \"remember\": true,\n  \"confirmClean\": true,\n"
+            "  \"recentGuard\": true,\n  \"autoPurge\": true,\n  \"autoMigrated\": true\n}");
+  std::unique_ptr<Settings> back = loadSettings();
+  EXPECT_EQ(describe(flagsOf(*back)), describe(flagsOf(s)));
+  EXPECT_EQ(back->Bounds, s.Bounds);
+}
+
+TEST_F(SettingsFile, RecentGuardFollowsTheInstalledRecord) {
+  test::writeFile(settingsPath(), R"({"recentGuard": false})");
+  std::unique_ptr<Settings> s = loadSettings();
+  EXPECT_FALSE(heldBackAsRecent(false, nowFileTime()));  // nothing installed: nothing held back
+  installProcessSettings(s.get());
+  EXPECT_EQ(processSettings(), s.get());
+  EXPECT_FALSE(heldBackAsRecent(false, nowFileTime()));
+  s->RecentGuard = true;  // as the menu flips it
+  EXPECT_TRUE(heldBackAsRecent(false, nowFileTime()));
+  EXPECT_FALSE(heldBackAsRecent(true, nowFileTime()));
+  EXPECT_FALSE(heldBackAsRecent(false, test::longAgo()));
+  installProcessSettings(nullptr);
+  EXPECT_FALSE(heldBackAsRecent(false, nowFileTime()));
+}
+
+// The Run value of the current user, restored after each test.
+class RunValue : public ::testing::Test {
+ protected:
+  static constexpr wchar_t kKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+  UniqueRegKey key;
+  void SetUp() override {
+    HKEY raw = nullptr;
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &raw, nullptr),
+              ERROR_SUCCESS);
+    key.reset(raw);
+    ::RegDeleteValueW(key.get(), L"Ravelmoss");
+  }
+  void TearDown() override { ::RegDeleteValueW(key.get(), L"Ravelmoss"); }
+  void set(DWORD type, const std::wstring& text) {
+    ::RegSetValueExW(key.get(), L"Ravelmoss", 0, type, reinterpret_cast<const BYTE*>(text.c_str()),
+                     static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+  }
+  std::optional<std::pair<DWORD, std::wstring>> get() {
+    wchar_t data[2048];
+    DWORD type = 0, bytes = sizeof data;
+    if (::RegQueryValueExW(key.get(), L"Ravelmoss", nullptr, &type, reinterpret_cast<BYTE*>(data), &bytes) !=
+        ERROR_SUCCESS)
+      return std::nullopt;
+    return std::make_pair(type, std::wstring(data, bytes / sizeof(wchar_t) - 1));
+  }
+};
+
+TEST_F(RunValue, IsOnOnlyForThisExecutableAsAString) {
+  const std::wstring expected = L"\"" + exePath() + L"\" --tray";
+  std::wstring otherCase = expected;
+  for (wchar_t& c : otherCase) c = static_cast<wchar_t>(iswupper(c) ? towlower(c) : towupper(c));
+  const DWORD dword = 1;
+  EXPECT_FALSE(autoStartEnabled());
+  const struct {
+    const char* what;
+    DWORD type;
+    std::wstring text;
+    bool on;
+  } cases[] = {
+      {"REG_SZ", REG_SZ, expected, true},
+      {"REG_EXPAND_SZ", REG_EXPAND_SZ, expected, true},
+      {"another path", REG_SZ, L"\"C:\\Other\\Ravelmoss.exe\" --tray", false},
+      {"another letter case", REG_SZ, otherCase, false},
+      {"without --tray", REG_SZ, L"\"" + exePath() + L"\"", false},
+  };
+  for (const auto& c : cases) {
+    set(c.type, c.text);
+    EXPECT_EQ(autoStartEnabled(), c.on) << c.what;
+  }
+  ::RegSetValueExW(key.get(), L"Ravelmoss", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dword), sizeof dword);
+  EXPECT_FALSE(autoStartEnabled()) << "REG_DWORD";
+}
+
+TEST_F(RunValue, SwitchingWritesAndDeletesTheValue) {
+  applyAutoStart(false);  // nothing there: nothing happens
+  EXPECT_FALSE(get());
+  set(REG_SZ, L"\"C:\\Old\\Ravelmoss.exe\" --tray");
+  applyAutoStart(true);
+  auto value = get();
+  ASSERT_TRUE(value);
+  EXPECT_EQ(value->first, DWORD(REG_SZ));
+  EXPECT_EQ(value->second, L"\"" + exePath() + L"\" --tray");
+  EXPECT_TRUE(autoStartEnabled());
+  applyAutoStart(false);
+  EXPECT_FALSE(get());
+  EXPECT_FALSE(autoStartEnabled());
+}
+
+}  // namespace
+}  // namespace ravel

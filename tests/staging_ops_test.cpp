@@ -1,0 +1,370 @@
+// Staging moves, restore and purge against the real file system, crafted
+// manifests included.
+#include <gtest/gtest.h>
+
+#include "engine/listing.h"
+#include "staging/batch_paths.h"
+#include "staging/copy_hook.h"
+#include "staging/data_dir.h"
+#include "staging/staging_ops.h"
+#include "tests/support/temp_tree.h"
+#include "win/long_path.h"
+#include "win/unique_handle.h"
+#include "win/utf.h"
+
+namespace ravel {
+namespace {
+
+constexpr int64_t kNanosPerDay = 86'400LL * 1'000'000'000;
+
+FileTime modTimeOf(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!::GetFileAttributesExW(osPath(path).c_str(), GetFileExInfoStandard, &data)) return 0;
+  return toFileTime(data.ftLastWriteTime);
+}
+
+// A folder on drive Q:, which lies on another file system than C:.
+class OtherVolume {
+ public:
+  OtherVolume() : root_(L"Q:\\" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(++counter_)) {
+    test::removeTree(root_);
+    ::CreateDirectoryW(root_.c_str(), nullptr);
+  }
+  ~OtherVolume() { test::removeTree(root_); }
+  std::wstring path(std::wstring_view rel) const { return joinPath(root_, rel); }
+
+ private:
+  static inline int counter_ = 0;
+  std::wstring root_;
+};
+
+TEST(Move, RenamesOnOneVolume) {
+  test::TempTree t;
+  const std::wstring from = t.file(L"a\\x.tmp", "content", test::longAgo());
+  const std::wstring to = t.path(L"new\\chain\\00000000");
+  ASSERT_FALSE(moveFile(from, to));
+  EXPECT_FALSE(test::pathExists(from));
+  EXPECT_EQ(test::readFile(to), "content");
+  EXPECT_LT(modTimeOf(to), test::hoursAgo(24));  // a rename keeps the time
+
+  // A leftover of a failed move under the same name is replaced.
+  const std::wstring next = t.file(L"a\\y.tmp", "next");
+  ASSERT_FALSE(moveFile(next, to));
+  EXPECT_EQ(test::readFile(to), "next");
+
+  std::optional<Error> missing = moveFile(t.path(L"a\\none"), t.path(L"b\\00000001"));
+  ASSERT_TRUE(missing);
+  EXPECT_NE(missing->message.find(t.path(L"a\\none")), std::wstring::npos) << narrow(missing->message);
+}
+
+TEST(Move, CopiesAcrossVolumes) {
+  test::TempTree t;
+  OtherVolume q;
+  const std::wstring probe = t.file(L"probe", "p");
+  ASSERT_FALSE(::MoveFileExW(probe.c_str(), q.path(L"probe").c_str(), MOVEFILE_REPLACE_EXISTING))
+      << "drive Q: is not on another file system: is plant_persist.sh planted?";
+  ASSERT_EQ(::GetLastError(), DWORD(ERROR_NOT_SAME_DEVICE));
+
+  std::string big(3 * 1024 * 1024 + 17, 'z');
+  const std::wstring from = t.file(L"big.bin", big, test::longAgo());
+  const std::wstring to = q.path(L"staging\\b\\00000000");
+  ASSERT_FALSE(moveFile(from, to));
+  EXPECT_FALSE(test::pathExists(from));
+  EXPECT_EQ(test::readFile(to), big);
+  EXPECT_GT(modTimeOf(to), test::hoursAgo(1));  // the copy is a new file
+
+  // A read-only source goes too.
+  const std::wstring readOnly = t.file(L"ro.txt", "ro");
+  ::SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
+  ASSERT_FALSE(moveFile(readOnly, q.path(L"ro.txt")));
+  EXPECT_FALSE(test::pathExists(readOnly));
+  EXPECT_EQ(test::readFile(q.path(L"ro.txt")), "ro");
+}
+
+TEST(CopyVerified, FailsWhenTheSourceChangesSizeMidway) {
+  const struct {
+    const char* what;
+    int64_t newSize;
+  } cases[] = {{"grows", 5 * 1024 * 1024}, {"shrinks", 1024}};
+  for (const auto& c : cases) {
+    test::TempTree t;
+    const std::wstring from = t.file(L"src.bin", std::string(2 * 1024 * 1024, 's'));
+    const std::wstring to = t.path(L"dst\\00000000");
+    ::CreateDirectoryW(t.path(L"dst").c_str(), nullptr);
+    UniqueFile source(::CreateFileW(from.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(source);
+    auto resize = [&] {
+      UniqueFile writer(::CreateFileW(from.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, 0, nullptr));
+      LARGE_INTEGER at{};
+      at.QuadPart = c.newSize;
+      ::SetFilePointerEx(writer.get(), at, nullptr, FILE_BEGIN);
+      ::SetEndOfFile(writer.get());
+    };
+    std::optional<Error> e = copyVerifiedHooked(source.get(), from, to, true, resize);
+    ASSERT_TRUE(e) << c.what;
+    EXPECT_EQ(e->message, L"copy size mismatch for " + from) << c.what;
+    EXPECT_FALSE(test::pathExists(to)) << c.what;
+    EXPECT_TRUE(test::pathExists(from)) << c.what;
+  }
+}
+
+TEST(CopyVerified, NeverReplacesWhenAskedNotTo) {
+  test::TempTree t;
+  const std::wstring from = t.file(L"src", "new");
+  const std::wstring to = t.file(L"dst", "occupant");
+  UniqueFile source(::CreateFileW(from.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  EXPECT_TRUE(copyVerified(source.get(), from, to, /*replace=*/false));
+  EXPECT_EQ(test::readFile(to), "occupant");
+  EXPECT_FALSE(copyVerified(source.get(), from, to));
+  EXPECT_EQ(test::readFile(to), "new");
+  EXPECT_EQ(test::readFile(from), "new");
+}
+
+// A data folder in a temporary tree, and batches staged into it.
+class Staging : public ::testing::Test {
+ protected:
+  test::TempTree tree;
+  test::ScopedEnv local{L"LOCALAPPDATA", tree.path(L"appdata")};
+
+  // Stages each original (creating it with the content given) into batch id.
+  batchManifest stage(const std::wstring& id, const std::vector<std::pair<std::wstring, std::string>>& files,
+                      const char* createdAt = "2026-12-15T10:20:30+08:00") {
+    batchManifest m;
+    m.ID = id;
+    m.CreatedAt = *parseRfc3339(createdAt);
+    for (const auto& [orig, content] : files) {
+      test::writeFile(orig, content);
+      const std::wstring staged = stagedPathFor(id, static_cast<int64_t>(m.Entries.size()));
+      EXPECT_FALSE(moveFile(orig, staged));
+      m.Entries.push_back({orig, staged, static_cast<int64_t>(content.size())});
+    }
+    EXPECT_FALSE(saveManifest(m));
+    return m;
+  }
+};
+
+TEST_F(Staging, RestoreNeverOverwritesAndRetriesOnlyWhatItKept) {
+  batchManifest m = stage(L"b1", {{tree.path(L"orig\\plain.txt"), "plain"},
+                                  {tree.path(L"orig\\taken.txt"), "staged copy"},
+                                  {tree.path(L"orig\\gone\\deeper\\chain.txt"), "chain"},
+                                  {tree.path(L"orig\\lost\\lost.txt"), "lost"}});
+  test::writeFile(tree.path(L"orig\\taken.txt"), "newcomer");
+  test::removeTree(tree.path(L"orig\\gone"));
+  test::removeTree(tree.path(L"orig\\lost"));
+  ASSERT_TRUE(::DeleteFileW(m.Entries[3].Staged.c_str()));
+
+  const std::vector<batchEntry> entries = m.Entries;
+  RestoreCounts counts = restoreBatch(m);
+  EXPECT_EQ(counts.restored, 2);
+  EXPECT_EQ(counts.skipped, 2);
+  EXPECT_EQ(test::readFile(tree.path(L"orig\\plain.txt")), "plain");
+  EXPECT_EQ(test::readFile(tree.path(L"orig\\gone\\deeper\\chain.txt")), "chain");
+  EXPECT_EQ(test::readFile(tree.path(L"orig\\taken.txt")), "newcomer");
+  EXPECT_EQ(test::readFile(entries[1].Staged), "staged copy");
+  EXPECT_TRUE(test::pathExists(tree.path(L"orig\\lost")));  // parents re-created all the same
+  ASSERT_EQ(m.Entries.size(), 2u);
+  EXPECT_EQ(m.Entries[0].Orig, entries[1].Orig);
+  EXPECT_EQ(m.Entries[1].Orig, entries[3].Orig);
+  EXPECT_EQ(test::readFile(manifestPath(L"b1")), manifestJson(m));
+
+  // Again: only the kept entries are tried; the lost one stays lost.
+  ASSERT_TRUE(::DeleteFileW(tree.path(L"orig\\taken.txt").c_str()));
+  std::vector<batchManifest> listed = loadManifests();
+  ASSERT_EQ(listed.size(), 1u);
+  counts = restoreBatch(listed[0]);
+  EXPECT_EQ(counts.restored, 1);
+  EXPECT_EQ(counts.skipped, 1);
+  EXPECT_EQ(test::readFile(tree.path(L"orig\\taken.txt")), "staged copy");
+  ASSERT_EQ(listed[0].Entries.size(), 1u);
+  EXPECT_EQ(listed[0].Entries[0].Orig, entries[3].Orig);
+  EXPECT_TRUE(test::pathExists(batchStagingDir(L"b1")));
+}
+
+TEST_F(Staging, FullRestoreLeavesNothingBehind) {
+  batchManifest m = stage(L"b2", {{tree.path(L"o\\a.txt"), "a"}, {tree.path(L"o\\b.txt"), "b"}});
+  test::writeFile(joinPath(batchStagingDir(L"b2"), L"00000002"), "leftover of a failed move");
+  RestoreCounts counts = restoreBatch(m);
+  EXPECT_EQ(counts.restored, 2);
+  EXPECT_EQ(counts.skipped, 0);
+  EXPECT_TRUE(m.Entries.empty());
+  EXPECT_FALSE(test::pathExists(batchStagingDir(L"b2")));
+  EXPECT_FALSE(test::pathExists(manifestPath(L"b2")));
+  EXPECT_TRUE(loadManifests().empty());
+}
+
+TEST_F(Staging, RestoresAcrossVolumes) {
+  OtherVolume q;
+  batchManifest m = stage(L"b3", {{q.path(L"far\\file.bin"), std::string(100000, 'f')}});
+  EXPECT_FALSE(test::pathExists(q.path(L"far\\file.bin")));
+  test::removeTree(q.path(L"far"));
+  RestoreCounts counts = restoreBatch(m);
+  EXPECT_EQ(counts.restored, 1);
+  EXPECT_EQ(test::readFile(q.path(L"far\\file.bin")), std::string(100000, 'f'));
+  EXPECT_FALSE(test::pathExists(batchStagingDir(L"b3")));
+}
+
+TEST_F(Staging, PurgeRemovesWhatIsLeftAndToleratesWhatIsGone) {
+  batchManifest m = stage(L"b4", {{tree.path(L"o\\a.txt"), "a"}, {tree.path(L"o\\b.txt"), "b"}});
+  ASSERT_TRUE(::DeleteFileW(m.Entries[0].Staged.c_str()));
+  ::SetFileAttributesW(m.Entries[1].Staged.c_str(), FILE_ATTRIBUTE_READONLY);
+  test::writeFile(joinPath(batchStagingDir(L"b4"), L"00000002"), "leftover");
+  purgeBatch(m);
+  EXPECT_FALSE(test::pathExists(batchStagingDir(L"b4")));
+  EXPECT_FALSE(test::pathExists(manifestPath(L"b4")));
+  purgeBatch(m);  // a second purge finds nothing and does no harm
+  EXPECT_TRUE(test::pathExists(stagingRoot()));
+}
+
+TEST_F(Staging, PurgesBatchesOlderThanSevenDaysExactly) {
+  const LocalTime now = *parseRfc3339("2026-12-22T10:20:30.5+08:00");
+  const LocalTime cutoff{now.utcNanos - 7 * kNanosPerDay, 480};
+  struct Case {
+    const wchar_t* id;
+    int64_t createdAt;
+    bool purged;
+  } cases[] = {
+      {L"at-cutoff", cutoff.utcNanos, false},
+      {L"one-ns-older", cutoff.utcNanos - 1, true},
+      {L"month-old", cutoff.utcNanos - 30 * kNanosPerDay, true},
+      {L"in-future", now.utcNanos + kNanosPerDay, false},
+  };
+  for (const Case& c : cases) {
+    batchManifest m = stage(c.id, {{tree.path(std::wstring(L"o\\") + c.id), "x"}});
+    m.CreatedAt = LocalTime{c.createdAt, 0};
+    ASSERT_FALSE(saveManifest(m));
+  }
+  EXPECT_EQ(purgeOldBatches(now), 2);
+  for (const Case& c : cases) {
+    EXPECT_EQ(test::pathExists(manifestPath(c.id)), !c.purged) << narrow(c.id);
+    EXPECT_EQ(test::pathExists(batchStagingDir(c.id)), !c.purged) << narrow(c.id);
+  }
+  // The future batch goes once 7 days have passed since its own time.
+  EXPECT_EQ(purgeOldBatches(LocalTime{now.utcNanos + 8 * kNanosPerDay, 0}), 1);
+  EXPECT_EQ(purgeOldBatches(LocalTime{now.utcNanos + 9 * kNanosPerDay, 0}), 1);
+}
+
+TEST_F(Staging, CraftedStagedPathsAreNeverTouched) {
+  const std::wstring victim = tree.file(L"victim\\system.dll", "victim");
+  batchManifest other = stage(L"other", {{tree.path(L"o\\other.txt"), "other batch"}});
+  const std::wstring ownFolder = batchStagingDir(L"evil");
+  const std::wstring strays[] = {joinPath(ownFolder, L"00000001.txt"), joinPath(ownFolder, L"0000002"),
+                                 joinPath(ownFolder, L"sub\\00000003")};
+  for (const std::wstring& s : strays) test::writeFile(s, "stray");
+
+  batchManifest evil;
+  evil.ID = L"evil";
+  evil.CreatedAt = nowLocal();
+  const std::wstring stagedPaths[] = {victim, other.Entries[0].Staged, strays[0], strays[1], strays[2],
+                                      joinPath(ownFolder, L"..\\other\\00000000"), L"relative\\00000000"};
+  int n = 0;
+  for (const std::wstring& s : stagedPaths)
+    evil.Entries.push_back({tree.path(L"restored\\" + std::to_wstring(n++)), s, 1});
+  ASSERT_FALSE(saveManifest(evil));
+
+  batchManifest copy = evil;
+  RestoreCounts counts = restoreBatch(copy);
+  EXPECT_EQ(counts.restored, 0);
+  EXPECT_EQ(counts.skipped, static_cast<int64_t>(std::size(stagedPaths)));
+  EXPECT_EQ(copy.Entries.size(), std::size(stagedPaths));
+  EXPECT_FALSE(test::pathExists(tree.path(L"restored")));
+
+  purgeBatch(evil);
+  EXPECT_EQ(test::readFile(victim), "victim");
+  EXPECT_EQ(test::readFile(other.Entries[0].Staged), "other batch");
+  EXPECT_FALSE(test::pathExists(strays[0]));  // files of its own folder go with the folder
+  EXPECT_FALSE(test::pathExists(manifestPath(L"evil")));
+}
+
+TEST_F(Staging, CraftedOriginalsAreKeptAsSkipped) {
+  const std::wstring origs[] = {L"relative\\x.txt", tree.path(L"a\\..\\..\\escape.txt"), tree.path(L"a\\.\\dot.txt"),
+                                L"\\\\?\\" + tree.path(L"device.txt"), tree.path(L"ads.txt:stream"), L"C:"};
+  batchManifest m;
+  m.ID = L"b5";
+  m.CreatedAt = nowLocal();
+  for (const std::wstring& o : origs) {
+    const std::wstring staged = stagedPathFor(L"b5", static_cast<int64_t>(m.Entries.size()));
+    test::writeFile(staged, "staged");
+    m.Entries.push_back({o, staged, 6});
+  }
+  ASSERT_FALSE(saveManifest(m));
+  RestoreCounts counts = restoreBatch(m);
+  EXPECT_EQ(counts.restored, 0);
+  EXPECT_EQ(counts.skipped, static_cast<int64_t>(std::size(origs)));
+  for (const batchEntry& e : m.Entries) EXPECT_EQ(test::readFile(e.Staged), "staged") << narrow(e.Orig);
+  EXPECT_FALSE(test::pathExists(tree.path(L"..\\escape.txt")));
+}
+
+TEST_F(Staging, BatchesWithoutAPlainIdAreLeftAlone) {
+  const std::wstring victim = tree.file(L"appdata\\victim\\00000000", "victim");
+  batchManifest m;
+  m.ID = L"..\\..\\victim";
+  m.CreatedAt = nowLocal();
+  m.Entries.push_back({tree.path(L"o\\x"), victim, 6});
+  EXPECT_TRUE(saveManifest(m));
+  purgeBatch(m);
+  RestoreCounts counts = restoreBatch(m);
+  EXPECT_EQ(counts.skipped, 1);
+  EXPECT_EQ(test::readFile(victim), "victim");
+  EXPECT_FALSE(test::pathExists(tree.path(L"o\\x")));
+}
+
+// Links planted by plant_persist.sh below C:\ravel-persist.
+class PlantedLinks : public ::testing::Test {
+ protected:
+  const std::wstring base = L"C:\\ravel-persist";
+  test::ScopedEnv local{L"LOCALAPPDATA", base + L"\\appdata"};
+  std::wstring outside(std::wstring_view rel) const { return joinPath(base + L"\\outside", rel); }
+  void expectOutsideIntact() const {
+    EXPECT_EQ(test::readFile(outside(L"precious.txt")), "precious");
+    EXPECT_EQ(test::readFile(outside(L"00000000")), "precious too");
+    EXPECT_EQ(test::readFile(outside(L"deep\\keep.txt")), "deep");
+  }
+};
+
+TEST_F(PlantedLinks, ABatchFolderThatIsALinkIsNotFollowed) {
+  ASSERT_TRUE(test::pathExists(outside(L"00000000"))) << "plant_persist.sh has not run";
+  batchManifest m;
+  m.ID = L"dirlink";
+  m.CreatedAt = nowLocal();
+  m.Entries.push_back({base + L"\\restored\\a.txt", stagedPathFor(L"dirlink", 0), 12});
+  RestoreCounts counts = restoreBatch(m);
+  EXPECT_EQ(counts.skipped, 1);
+  EXPECT_FALSE(test::pathExists(base + L"\\restored\\a.txt"));
+  purgeBatch(m);
+  expectOutsideIntact();
+}
+
+TEST_F(PlantedLinks, AStagedFileThatIsALinkIsNotFollowed) {
+  batchManifest m;
+  m.ID = L"filelink";
+  m.CreatedAt = nowLocal();
+  OtherVolume q;  // a copy would read the link's target
+  m.Entries.push_back({q.path(L"copied.txt"), stagedPathFor(L"filelink", 0), 8});
+  RestoreCounts counts = restoreBatch(m);
+  EXPECT_EQ(counts.skipped, 1);
+  EXPECT_FALSE(test::pathExists(q.path(L"copied.txt")));
+  purgeBatch(m);
+  expectOutsideIntact();
+}
+
+TEST_F(PlantedLinks, RestoreDoesNotWriteThroughALinkedFolder) {
+  test::TempTree t;
+  test::ScopedEnv data(L"LOCALAPPDATA", t.path(L"appdata"));
+  batchManifest m;
+  m.ID = L"b6";
+  m.CreatedAt = nowLocal();
+  const std::wstring staged = stagedPathFor(L"b6", 0);
+  test::writeFile(staged, "payload");
+  m.Entries.push_back({base + L"\\restore-target\\linked\\planted.dll", staged, 7});
+  m.Entries.push_back({base + L"\\restore-target\\linked\\new\\planted.dll", staged, 7});
+  RestoreCounts counts = restoreBatch(m);
+  EXPECT_EQ(counts.skipped, 2);
+  EXPECT_FALSE(test::pathExists(outside(L"planted.dll")));
+  EXPECT_FALSE(test::pathExists(outside(L"new")));
+  EXPECT_EQ(test::readFile(staged), "payload");
+}
+
+}  // namespace
+}  // namespace ravel
