@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <atomic>
-#include <filesystem>
 
 #include "common/make_dirs.h"
 #include "win/env.h"
@@ -75,15 +74,26 @@ bool pathExists(const std::wstring& path) {
   return ::GetFileAttributesW(osPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// Removes a folder and everything in it; links met inside are removed as
+// entries, never descended into.
 void removeTree(const std::wstring& path) {
-  std::error_code ec;
-  std::filesystem::path p(extendedPath(path));
-  // Read-only files would stop remove_all.
-  for (auto it = std::filesystem::recursive_directory_iterator(p, ec); !ec && it != std::filesystem::end(it);
-       it.increment(ec)) {
-    ::SetFileAttributesW(it->path().c_str(), FILE_ATTRIBUTE_NORMAL);
+  std::wstring os = extendedPath(path);
+  DWORD attributes = ::GetFileAttributesW(os.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    WIN32_FIND_DATAW data;
+    UniqueFind find(::FindFirstFileW((os + L"\\*").c_str(), &data));
+    if (find) {
+      do {
+        std::wstring name = data.cFileName;
+        if (name != L"." && name != L"..") removeTree(path + L"\\" + name);
+      } while (::FindNextFileW(find.get(), &data));
+    }
+    ::RemoveDirectoryW(os.c_str());
+    return;
   }
-  std::filesystem::remove_all(p, ec);
+  ::SetFileAttributesW(os.c_str(), FILE_ATTRIBUTE_NORMAL);
+  if (!::DeleteFileW(os.c_str())) ::RemoveDirectoryW(os.c_str());
 }
 
 ScopedEnv::ScopedEnv(const wchar_t* name, std::optional<std::wstring> value) : name_(name) {
