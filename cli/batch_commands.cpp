@@ -1,5 +1,5 @@
 // restore ID and purge ID: act on one batch of the staging area.
-#include <optional>
+#include <functional>
 
 #include "cli/commands.h"
 #include "cli/console.h"
@@ -11,44 +11,32 @@ namespace ravel::cli {
 
 namespace {
 
-std::optional<batchManifest> findBatch(const std::wstring& id) {
+// Runs `act` on the batch named by the one argument: 2 on bad usage, 3
+// when no batch has that id.
+int onBatch(const Args& args, const std::function<int(batchManifest&)>& act) {
+  if (args.size() != 1 || args[0].empty() || args[0][0] == L'-') return usage();
   for (batchManifest& b : loadManifests())
-    if (b.ID == id) return std::move(b);
-  return std::nullopt;
-}
-
-// The one argument, an id; empty on bad usage.
-std::optional<std::wstring> batchIdArg(const Args& args) {
-  if (args.size() != 1 || args[0].empty() || args[0][0] == L'-') return std::nullopt;
-  return args[0];
+    if (b.ID == args[0]) return act(b);
+  err("no batch " + narrow(args[0]) + "\n");
+  return kExitNoBatch;
 }
 
 }  // namespace
 
 int restoreCommand(const Args& args) {
-  std::optional<std::wstring> id = batchIdArg(args);
-  if (!id) return usage();
-  std::optional<batchManifest> batch = findBatch(*id);
-  if (!batch) {
-    err("no batch " + narrow(*id) + "\n");
-    return kExitNoBatch;
-  }
-  const RestoreCounts counts = restoreBatch(*batch);
-  out("restored " + std::to_string(counts.restored) + ", skipped " + std::to_string(counts.skipped) + "\n");
-  return counts.skipped > 0 ? kExitPartial : kExitOk;
+  return onBatch(args, [](batchManifest& batch) {
+    const RestoreCounts counts = restoreBatch(batch);
+    out("restored " + std::to_string(counts.restored) + ", skipped " + std::to_string(counts.skipped) + "\n");
+    return counts.skipped > 0 ? kExitPartial : kExitOk;
+  });
 }
 
 int purgeCommand(const Args& args) {
-  std::optional<std::wstring> id = batchIdArg(args);
-  if (!id) return usage();
-  std::optional<batchManifest> batch = findBatch(*id);
-  if (!batch) {
-    err("no batch " + narrow(*id) + "\n");
-    return kExitNoBatch;
-  }
-  purgeBatch(*batch);
-  out("purged " + narrow(*id) + " (" + std::to_string(batch->Entries.size()) + " files)\n");
-  return kExitOk;
+  return onBatch(args, [](batchManifest& batch) {
+    purgeBatch(batch);
+    out("purged " + narrow(batch.ID) + " (" + std::to_string(batch.Entries.size()) + " files)\n");
+    return kExitOk;
+  });
 }
 
 }  // namespace ravel::cli

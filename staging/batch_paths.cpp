@@ -4,19 +4,12 @@
 
 #include <string>
 
+#include "common/path_text.h"
 #include "staging/data_dir.h"
 
 namespace ravel {
 
 namespace {
-
-bool isSep(wchar_t c) { return c == L'\\' || c == L'/'; }
-
-bool sameIgnoringCase(std::wstring_view a, std::wstring_view b) {
-  return a.size() == b.size() &&
-         ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
-             CSTR_EQUAL;
-}
 
 // CON, PRN, AUX, NUL, COM0-9, LPT0-9 (and the superscript digits), before
 // any extension and trailing spaces: Windows opens the device instead.
@@ -24,8 +17,8 @@ bool isDeviceName(std::wstring_view name) {
   name = name.substr(0, name.find(L'.'));
   while (!name.empty() && name.back() == L' ') name.remove_suffix(1);
   for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"})
-    if (sameIgnoringCase(name, device)) return true;
-  if (name.size() == 4 && (sameIgnoringCase(name.substr(0, 3), L"COM") || sameIgnoringCase(name.substr(0, 3), L"LPT"))) {
+    if (samePathText(name, device)) return true;
+  if (name.size() == 4 && (samePathText(name.substr(0, 3), L"COM") || samePathText(name.substr(0, 3), L"LPT"))) {
     const wchar_t d = name[3];
     return (d >= L'0' && d <= L'9') || d == L'\u00B9' || d == L'\u00B2' || d == L'\u00B3';
   }
@@ -46,7 +39,7 @@ bool isPlainBatchId(std::wstring_view id) {
 
 bool isOwnStagedPath(std::wstring_view id, std::wstring_view staged) {
   const std::wstring folder = batchStagingDir(id) + L"\\";
-  if (folder.size() < 2 || staged.size() <= folder.size() || !sameIgnoringCase(staged.substr(0, folder.size()), folder))
+  if (folder.size() < 2 || staged.size() <= folder.size() || !samePathText(staged.substr(0, folder.size()), folder))
     return false;
   const std::wstring_view name = staged.substr(folder.size());
   if (name.size() < 8 || name.size() > 19) return false;
@@ -56,30 +49,20 @@ bool isOwnStagedPath(std::wstring_view id, std::wstring_view staged) {
 }
 
 bool isRestorablePath(std::wstring_view orig) {
-  size_t at;
-  if (orig.size() >= 3 && orig[1] == L':' && isSep(orig[2]) &&
-      ((orig[0] >= L'A' && orig[0] <= L'Z') || (orig[0] >= L'a' && orig[0] <= L'z'))) {
-    at = 3;
-  } else if (orig.size() >= 2 && isSep(orig[0]) && isSep(orig[1])) {
-    // \\server\share: neither may be empty, "?" or "." (device paths).
-    size_t server = 2;
-    while (server < orig.size() && !isSep(orig[server])) ++server;
-    size_t share = server + 1;
-    while (share < orig.size() && !isSep(orig[share])) ++share;
-    if (share >= orig.size()) return false;
+  const size_t volume = volumeLength(orig);
+  if (volume == 0 || volume >= orig.size() || !isPathSeparator(orig[volume])) return false;
+  if (volume > 2) {
+    // Not a device path (\\?\..., \\.\...) nor a share named "." or "..".
+    const size_t server = orig.find_first_of(L"\\/", 2);
     const std::wstring_view serverName = orig.substr(2, server - 2);
-    const std::wstring_view shareName = orig.substr(server + 1, share - server - 1);
-    if (serverName.empty() || shareName.empty() || serverName == L"?" || serverName == L"." || shareName == L"." ||
-        shareName == L"..")
-      return false;
-    at = share + 1;
-  } else {
-    return false;
+    const std::wstring_view shareName = orig.substr(server + 1, volume - server - 1);
+    if (serverName == L"?" || serverName == L"." || shareName == L"." || shareName == L"..") return false;
   }
+  size_t at = volume + 1;
   if (at >= orig.size()) return false;  // the volume itself
   while (at <= orig.size()) {
     size_t end = at;
-    while (end < orig.size() && !isSep(orig[end])) ++end;
+    while (end < orig.size() && !isPathSeparator(orig[end])) ++end;
     const std::wstring_view part = orig.substr(at, end - at);
     if (part.empty() || part == L"." || part == L".." || part.find(L':') != std::wstring_view::npos) return false;
     for (wchar_t c : part)

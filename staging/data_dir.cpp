@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "common/path_text.h"
 #include "engine/resolvers.h"
 #include "win/long_path.h"
 
@@ -23,32 +24,21 @@ std::wstring knownLocalAppData() {
   if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DONT_VERIFY, nullptr, &path)) && path)
     result = path;
   ::CoTaskMemFree(path);
-  return isAbsolutePath(result) ? result : std::wstring();
+  return volumeLength(result) > 0 ? result : std::wstring();
 }
 
 // Collapses repeated separators and "." and ".." elements without touching
 // the disk; ".." never climbs above the volume ("C:" or "\\server\share").
 std::wstring normalized(std::wstring_view path) {
-  std::wstring volume;
-  size_t at = 0;
-  auto isSep = [](wchar_t c) { return c == L'\\' || c == L'/'; };
-  if (path.size() >= 2 && path[1] == L':') {
-    volume = path.substr(0, 2);
-    at = 2;
-  } else if (path.size() >= 2 && isSep(path[0]) && isSep(path[1])) {
-    size_t server = 2;
-    while (server < path.size() && !isSep(path[server])) ++server;
-    size_t share = server + 1;
-    while (share < path.size() && !isSep(path[share])) ++share;
-    volume = L"\\\\" + std::wstring(path.substr(2, server - 2));
-    if (server < path.size()) volume += L"\\" + std::wstring(path.substr(server + 1, share - server - 1));
-    at = std::min(share, path.size());
-  }
+  size_t at = volumeLength(path);
+  std::wstring volume(path.substr(0, at));
+  for (wchar_t& c : volume)
+    if (c == L'/') c = L'\\';
   std::vector<std::wstring_view> parts;
   while (at < path.size()) {
-    while (at < path.size() && isSep(path[at])) ++at;
+    while (at < path.size() && isPathSeparator(path[at])) ++at;
     size_t end = at;
-    while (end < path.size() && !isSep(path[end])) ++end;
+    while (end < path.size() && !isPathSeparator(path[end])) ++end;
     std::wstring_view part = path.substr(at, end - at);
     if (part == L"..") {
       if (!parts.empty()) parts.pop_back();
@@ -72,7 +62,7 @@ std::wstring inDataDir(std::wstring_view rest) {
 
 std::wstring dataDir() {
   std::wstring base = localAppData();
-  if (base.empty()) base = knownLocalAppData();
+  if (volumeLength(base) == 0) base = knownLocalAppData();
   return base.empty() ? std::wstring() : normalized(joinPath(base, L"Ravelmoss"));
 }
 

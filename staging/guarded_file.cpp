@@ -1,5 +1,6 @@
 #include "staging/guarded_file.h"
 
+#include "common/path_text.h"
 #include "engine/listing.h"
 #include "staging/data_dir.h"
 #include "win/long_path.h"
@@ -9,12 +10,6 @@ namespace ravel {
 namespace {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
-bool sameIgnoringCase(std::wstring_view a, std::wstring_view b) {
-  return a.size() == b.size() &&
-         ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
-             CSTR_EQUAL;
-}
 
 std::wstring finalPathOf(HANDLE h) {
   std::wstring buffer(512, L'\0');
@@ -35,7 +30,7 @@ std::wstring finalPathOf(HANDLE h) {
 UniqueFile openInDataDir(const std::wstring& path, DWORD access, bool folder) {
   const std::wstring base = dataDir();
   if (base.empty() || path.size() <= base.size() + 1 || path[base.size()] != L'\\' ||
-      !sameIgnoringCase(std::wstring_view(path).substr(0, base.size()), base))
+      !samePathText(std::wstring_view(path).substr(0, base.size()), base))
     return {};
   // The data folder itself may sit behind a redirection of the user's own
   // profile; only what lies below it must be real.
@@ -53,7 +48,7 @@ UniqueFile openInDataDir(const std::wstring& path, DWORD access, bool folder) {
   if ((tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
       ((tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) != folder)
     return {};
-  if (!sameIgnoringCase(finalPathOf(h.get()), baseFinal + path.substr(base.size()))) return {};
+  if (!samePathText(finalPathOf(h.get()), baseFinal + path.substr(base.size()))) return {};
   return h;
 }
 

@@ -4,6 +4,7 @@
 
 #include "common/json_text.h"
 #include "common/make_dirs.h"
+#include "common/path_text.h"
 #include "common/whole_file.h"
 #include "engine/listing.h"
 #include "staging/batch_paths.h"
@@ -14,23 +15,6 @@
 namespace ravel {
 
 namespace {
-
-bool isSep(wchar_t c) { return c == L'\\' || c == L'/'; }
-
-// "C:" for a drive path, "\\server\share" for a network path, else empty.
-std::wstring volumeOf(std::wstring_view path) {
-  if (path.size() >= 2 && path[1] == L':' && iswalpha(path[0])) return std::wstring(path.substr(0, 2));
-  if (path.size() >= 3 && isSep(path[0]) && isSep(path[1]) && !isSep(path[2])) {
-    size_t server = 2;
-    while (server < path.size() && !isSep(path[server])) ++server;
-    if (server + 1 >= path.size()) return {};
-    size_t share = server + 1;
-    while (share < path.size() && !isSep(path[share])) ++share;
-    if (share == server + 1) return {};
-    return std::wstring(path.substr(0, share));
-  }
-  return {};
-}
 
 std::optional<batchManifest> parseManifest(std::string_view text) {
   std::optional<Json> root = parseJson(text);
@@ -61,7 +45,7 @@ bool endsInJson(std::wstring_view name) {
 std::vector<std::wstring> batchManifest::drives() const {
   std::vector<std::wstring> names;
   for (const batchEntry& e : Entries) {
-    std::wstring volume = volumeOf(e.Orig);
+    std::wstring volume = e.Orig.substr(0, volumeLength(e.Orig));
     if (!volume.empty() && std::find(names.begin(), names.end(), volume) == names.end())
       names.push_back(std::move(volume));
   }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "common/make_dirs.h"
+#include "common/path_text.h"
 #include "staging/batch_paths.h"
 #include "staging/data_dir.h"
 #include "staging/guarded_file.h"
@@ -16,8 +17,6 @@ namespace {
 constexpr int64_t kNanosPerDay = 86'400LL * 1'000'000'000;
 constexpr DWORD kStagedAccess = GENERIC_READ | DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES;
 
-bool isSep(wchar_t c) { return c == L'\\' || c == L'/'; }
-
 // True when something (a file, a folder, a link) stands at the path; a
 // link is not followed.
 bool occupied(const std::wstring& path) {
@@ -30,13 +29,9 @@ bool occupied(const std::wstring& path) {
 // not write through a link or junction that replaced one of them. The
 // missing ones are created afterwards and are real by construction.
 bool parentsAreRealFolders(const std::wstring& path) {
-  size_t at = path.find(L'\\', 3);  // after "C:\"
-  if (isSep(path[0])) {             // after "\\server\share\"
-    at = path.find(L'\\', 2);
-    at = at == std::wstring::npos ? at : path.find(L'\\', at + 1);
-    at = at == std::wstring::npos ? at : path.find(L'\\', at + 1);
-  }
-  for (; at != std::wstring::npos; at = path.find(L'\\', at + 1)) {
+  // From the first folder below the volume root down to the parent.
+  for (size_t at = path.find_first_of(L"\\/", volumeLength(path) + 1); at != std::wstring::npos;
+       at = path.find_first_of(L"\\/", at + 1)) {
     const DWORD attributes = ::GetFileAttributesW(osPath(path.substr(0, at)).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
       const DWORD code = ::GetLastError();
