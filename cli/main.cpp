@@ -6,6 +6,7 @@
 
 #include "cli/commands.h"
 #include "cli/console.h"
+#include "win/mitigation.h"
 #include "settings/process_settings.h"
 
 namespace ravel::cli {
@@ -28,6 +29,7 @@ int usage() {
 
 int wmain(int argc, wchar_t** argv) {
   using namespace ravel::cli;
+  ravel::enableRedirectionTrust();
   prepareConsole();
   // The same options as the window, kept for the life of the process: the
   // recent-files guard of every walk follows them.
