@@ -2,31 +2,13 @@
 
 #include <vector>
 
+#include "common/path_text.h"
+#include "win/final_path.h"
 #include "win/long_path.h"
 
 namespace ravel {
 
 namespace {
-
-std::wstring finalPathOf(HANDLE h) {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    DWORD n = ::GetFinalPathNameByHandleW(h, path.data(), static_cast<DWORD>(path.size()),
-                                          FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (n == 0) return {};
-    if (n < path.size()) {
-      path.resize(n);
-      return path;
-    }
-    path.resize(n + 1);
-  }
-}
-
-bool equalIgnoringCase(std::wstring_view a, std::wstring_view b) {
-  return a.size() == b.size() &&
-         ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
-             CSTR_EQUAL;
-}
 
 std::wstring_view trimmed(std::wstring_view folder) {
   while (folder.size() > 1 && (folder.back() == L'\\' || folder.back() == L'/')) folder.remove_suffix(1);
@@ -47,7 +29,7 @@ AnchorFolder::AnchorFolder(std::wstring_view folder) : plain_(trimmed(folder)) {
 
 MaybeError AnchorFolder::open(const std::wstring& path, DWORD access, UniqueFile& out) const {
   out.reset();
-  if (path.size() <= plain_.size() + 1 || !equalIgnoringCase(std::wstring_view(path).substr(0, plain_.size()), plain_) ||
+  if (path.size() <= plain_.size() + 1 || !samePathText(std::wstring_view(path).substr(0, plain_.size()), plain_) ||
       path[plain_.size()] != L'\\')
     return Error{L"open " + path + L": not inside " + plain_, ERROR_INVALID_PARAMETER};
   if (!resolved()) return fileError(L"open", plain_, ERROR_PATH_NOT_FOUND);
@@ -60,7 +42,7 @@ MaybeError AnchorFolder::open(const std::wstring& path, DWORD access, UniqueFile
   std::wstring_view relative = std::wstring_view(path).substr(plain_.size());  // "\..." below the anchor
   std::wstring expected = finalPath_;
   expected.append(relative);
-  if (actual.empty() || !equalIgnoringCase(actual, expected))
+  if (actual.empty() || !samePathText(actual, expected))
     return Error{L"open " + path + L": " + kLeadsElsewhere, ERROR_CANT_ACCESS_FILE};
   out = std::move(h);
   return std::nullopt;

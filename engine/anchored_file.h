@@ -34,7 +34,7 @@ class AnchorFolder {
 
  private:
   std::wstring plain_;
-  std::wstring finalPath_;  // \\?\C:\... as the system reports it
+  std::wstring finalPath_;  // as the system reports it, plain form
 };
 
 // Renames the opened file to `to` (replacing a file there). Fails with the

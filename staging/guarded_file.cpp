@@ -3,6 +3,7 @@
 #include "common/path_text.h"
 #include "engine/listing.h"
 #include "staging/data_dir.h"
+#include "win/final_path.h"
 #include "win/long_path.h"
 
 namespace ravel {
@@ -10,20 +11,6 @@ namespace ravel {
 namespace {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
-std::wstring finalPathOf(HANDLE h) {
-  std::wstring buffer(512, L'\0');
-  for (;;) {
-    DWORD n = ::GetFinalPathNameByHandleW(h, buffer.data(), static_cast<DWORD>(buffer.size()),
-                                          FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (n == 0) return {};
-    if (n < buffer.size()) {
-      buffer.resize(n);
-      return plainPath(buffer);
-    }
-    buffer.resize(n + 1);
-  }
-}
 
 }  // namespace
 
