@@ -36,10 +36,19 @@ MaybeError deleteWalkedFile(const AnchorFolder& anchor, const std::wstring& path
   return deleteByHandle(file.get(), path);
 }
 
+// The batch's staging folder, made once per category and checked to be a
+// real folder inside the data folder: a junction planted there would send
+// the moved files, with this program's rights, wherever it points.
+MaybeError prepareStagingFolder(const std::wstring& folder) {
+  if (MaybeError e = makeDirs(folder)) return e;
+  if (!openInDataDir(folder, FILE_READ_ATTRIBUTES, true))
+    return Error{L"mkdir " + folder + L": not a real folder inside the data folder", ERROR_CANT_ACCESS_FILE};
+  return std::nullopt;
+}
+
 MaybeError stageWalkedFile(const AnchorFolder& anchor, const std::wstring& path, const std::wstring& staged) {
   if (!isWellFormedUtf16(path))
     return Error{L"stage " + path + L": the name cannot be recorded faithfully", ERROR_INVALID_NAME};
-  if (MaybeError e = makeDirs(staged.substr(0, staged.find_last_of(L'\\')))) return e;
   UniqueFile file;
   if (MaybeError e = anchor.open(path, GENERIC_READ | FILE_WRITE_ATTRIBUTES, file)) return e;
   MaybeError renamed = renameByHandle(file.get(), path, staged);
@@ -78,6 +87,8 @@ void cleanOrdinary(Category& category, batchManifest& batch, const ProgressFn& p
   if (control.afterWalk) control.afterWalk(c);
   Accounting account(result);
   const size_t n = c.files.size();
+  MaybeError stagingFolder;
+  if (category.Stage && n > 0) stagingFolder = prepareStagingFolder(batchStagingDir(batch.ID));
   std::wstring path;
   for (size_t i = 0; i < n && !cancelled(control); ++i) {
     c.files.fullPath(i, path);
@@ -85,7 +96,7 @@ void cleanOrdinary(Category& category, batchManifest& batch, const ProgressFn& p
     MaybeError error;
     if (category.Stage) {
       std::wstring staged = stagedPathFor(batch.ID, static_cast<int64_t>(batch.Entries.size()));
-      error = stageWalkedFile(anchor, path, staged);
+      error = stagingFolder ? stagingFolder : stageWalkedFile(anchor, path, staged);
       if (!error) {
         batch.Entries.push_back(batchEntry{path, std::move(staged), c.files.fileSize(i)});
         if (control.staged) control.staged();

@@ -187,6 +187,21 @@ TEST_F(Clean, AFolderSwappedForALinkAfterTheWalkIsNotFollowed) {
   }
 }
 
+TEST_F(Clean, AStagingFolderThatIsALinkReceivesNothing) {
+  const std::wstring base = test::linkFixtures() + L"\\staging-link";
+  test::ScopedEnv data(L"LOCALAPPDATA", base + L"\\AppData");
+  t.file(L"loc\\a.tmp", "a");
+  t.file(L"loc\\b.tmp", "b");
+  auto category = testCategory("c", true, {scanUnit{t.path(L"loc")}});
+  batchManifest batch = newBatch();
+  catResult r = cleanCategory(*category, batch);
+  EXPECT_EQ(r.Files, 0);
+  EXPECT_EQ(r.Skipped, 2);
+  EXPECT_TRUE(batch.Entries.empty());
+  EXPECT_EQ(test::readFile(t.path(L"loc\\a.tmp")), std::optional<std::string>("a"));
+  EXPECT_EQ(test::readFile(t.path(L"loc\\b.tmp")), std::optional<std::string>("b"));
+}
+
 class RecycleClean : public Clean {
  protected:
   void SetUp() override {

@@ -36,3 +36,7 @@ done
 # swap: the target holds a file that a walk which had seen loc/link as a
 # real folder would have collected as loc/link/junk2.tmp.
 printf 'victim of a swap' >"$base/swap/target/junk2.tmp"
+
+# staging-link: a data folder whose staging folder is a link to "outside".
+mkdir -p "$base/staging-link/AppData/Ravelmoss" "$base/staging-link/outside"
+ln -s "$base/staging-link/outside" "$base/staging-link/AppData/Ravelmoss/staging"
