@@ -78,8 +78,11 @@ class MainWindow {
   struct MenuPicture {
     int position;  // on the menu bar
     HICON icon;
-    UniqueBitmap bitmap;  // the icon at this DPI's menu size
+    UniqueBitmap bitmap;  // the icon at this DPI's menu size, premultiplied
+    int side = 0;
   };
+  const MenuPicture* menuPicture(ULONG_PTR itemData) const;
+  void drawMenuPicture(const DRAWITEMSTRUCT& item) const;
   std::vector<MenuPicture> menuPictures_;
 };
 
@@ -260,20 +263,41 @@ void MainWindow::applyDpi() {
   for (HWND b : buttons_) ::SendMessageW(b, WM_SETFONT, reinterpret_cast<WPARAM>(windowFont_.get()), TRUE);
   if (state_.catTable) ::SendMessageW(state_.catTable, WM_SETFONT, reinterpret_cast<WPARAM>(windowFont_.get()), TRUE);
 
-  // Menu pictures: the 16 x 16 icons at this DPI's size, blended over the
-  // menu bar by their alpha.
+  // Menu pictures: the 16 x 16 icons at this DPI's size. The window draws
+  // them itself (HBMMENU_CALLBACK), blending them over whatever background
+  // the menu bar has.
   int side = dip(16, dpi_);
-  for (MenuPicture& m : menuPictures_) {
+  for (size_t i = 0; i < menuPictures_.size(); ++i) {
+    MenuPicture& m = menuPictures_[i];
     auto picture = pictureFromIcon(m.icon);
-    UniqueBitmap bitmap = picture ? premultipliedBitmap(resizePicture(*picture, side, side)) : UniqueBitmap();
+    m.bitmap = picture ? premultipliedBitmap(resizePicture(*picture, side, side)) : UniqueBitmap();
+    m.side = side;
     MENUITEMINFOW info{sizeof info};
-    info.fMask = MIIM_BITMAP;
-    info.hbmpItem = bitmap.get();
+    info.fMask = MIIM_BITMAP | MIIM_DATA;
+    info.hbmpItem = m.bitmap ? HBMMENU_CALLBACK : nullptr;
+    info.dwItemData = i + 1;
     ::SetMenuItemInfoW(menuBar_, m.position, TRUE, &info);
-    m.bitmap = std::move(bitmap);  // the old bitmap goes only after the menu has let go of it
   }
   ::DrawMenuBar(window_);
   relayout();
+}
+
+const MainWindow::MenuPicture* MainWindow::menuPicture(ULONG_PTR itemData) const {
+  if (itemData == 0 || itemData > menuPictures_.size()) return nullptr;
+  const MenuPicture& m = menuPictures_[itemData - 1];
+  return m.bitmap ? &m : nullptr;
+}
+
+void MainWindow::drawMenuPicture(const DRAWITEMSTRUCT& item) const {
+  const MenuPicture* m = menuPicture(item.itemData);
+  if (!m) return;
+  HDC memory = ::CreateCompatibleDC(item.hDC);
+  HGDIOBJ old = ::SelectObject(memory, m->bitmap.get());
+  int top = item.rcItem.top + (item.rcItem.bottom - item.rcItem.top - m->side) / 2;
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  ::GdiAlphaBlend(item.hDC, item.rcItem.left, top, m->side, m->side, memory, 0, 0, m->side, m->side, blend);
+  ::SelectObject(memory, old);
+  ::DeleteDC(memory);
 }
 
 void MainWindow::relayout() {
@@ -339,6 +363,21 @@ LRESULT MainWindow::handle(UINT message, WPARAM wp, LPARAM lp) {
         return reinterpret_cast<LRESULT>(brush(l.back));
       }
       break;
+    case WM_MEASUREITEM: {
+      auto& item = *reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
+      if (item.CtlType != ODT_MENU) break;
+      if (const MenuPicture* m = menuPicture(item.itemData)) {
+        item.itemWidth = m->side;
+        item.itemHeight = m->side;
+      }
+      return TRUE;
+    }
+    case WM_DRAWITEM: {
+      const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+      if (item.CtlType != ODT_MENU) break;
+      drawMenuPicture(item);
+      return TRUE;
+    }
     case WM_COMMAND:
       // Menu items, the F5 shortcut and button clicks share the command ids.
       if (lp == 0 || HIWORD(wp) == BN_CLICKED) {
@@ -434,14 +473,18 @@ HWND createMainWindow(AppState& state, MainIcons icons) {
   return window;
 }
 
+bool handleShortcut(AppState& state, MSG& msg) {
+  static const HACCEL shortcuts = [] {  // kept for the whole run
+    ACCEL f5{FVIRTKEY, VK_F5, cmdScan};
+    return ::CreateAcceleratorTableW(&f5, 1);
+  }();
+  return state.mainWindow && shortcuts && ::TranslateAcceleratorW(state.mainWindow, shortcuts, &msg);
+}
+
 int runMessageLoop(AppState& state) {
-  ACCEL f5{FVIRTKEY, VK_F5, cmdScan};
-  UniqueAccelerators accelerators(::CreateAcceleratorTableW(&f5, 1));
   MSG msg;
   while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    if (state.mainWindow && accelerators && ::TranslateAcceleratorW(state.mainWindow, accelerators.get(), &msg)) {
-      continue;
-    }
+    if (handleShortcut(state, msg)) continue;
     ::TranslateMessage(&msg);
     ::DispatchMessageW(&msg);
   }

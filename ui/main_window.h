@@ -24,6 +24,9 @@ struct MainIcons {
 // cannot be created (GetLastError says why).
 HWND createMainWindow(AppState& state, MainIcons icons);
 
+// The F5 shortcut: true when the message was it and the scan command ran.
+bool handleShortcut(AppState& state, MSG& msg);
+
 // Runs the message loop (with the F5 shortcut) until the main window has
 // closed; returns the exit code.
 int runMessageLoop(AppState& state);

@@ -39,6 +39,19 @@ void wireCommands(AppState& state) { state.commands[cmdExit] = [&state] { really
 
 }  // namespace
 
+void showStartTexts(AppState& state, bool autoStartOn) {
+  if (state.footerLabel) ::SetWindowTextW(state.footerLabel, defaultStatus(state).c_str());
+  if (state.statusLabel) ::SetWindowTextW(state.statusLabel, L"尚未扫描，点「开始扫描」");
+  setMenuCheck(state.autoStartAction, autoStartOn);
+  if (const Settings* s = state.settings) {
+    setMenuCheck(state.trayAction, s->Tray.load());
+    setMenuCheck(state.confirmAction, s->ConfirmClean.load());
+    setMenuCheck(state.recentAction, s->RecentGuard.load());
+    setMenuCheck(state.purgeAction, s->AutoPurge.load());
+  }
+  updateSummary(state);
+}
+
 int runWindowProgram() {
   ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
@@ -69,14 +82,7 @@ int runWindowProgram() {
   if (!window) return static_cast<int>(::GetLastError() ? ::GetLastError() : 1);
   applyStartupBounds(window, state.settings);
 
-  ::SetWindowTextW(state.footerLabel, defaultStatus(state).c_str());
-  ::SetWindowTextW(state.statusLabel, L"尚未扫描，点「开始扫描」");
-  setMenuCheck(state.autoStartAction, autoStartEnabled());
-  setMenuCheck(state.trayAction, state.settings->Tray.load());
-  setMenuCheck(state.confirmAction, state.settings->ConfirmClean.load());
-  setMenuCheck(state.recentAction, state.settings->RecentGuard.load());
-  setMenuCheck(state.purgeAction, state.settings->AutoPurge.load());
-  updateSummary(state);
+  showStartTexts(state, autoStartEnabled());
 
   if (showWindowAtStart(state.startHidden, state.trayIcon.load() != 0)) {
     ::ShowWindow(window, SW_SHOWNORMAL);
