@@ -1,0 +1,71 @@
+#include "tests/support/run_program.h"
+
+#include <windows.h>
+
+#include <thread>
+
+#include "win/env.h"
+#include "win/unique_handle.h"
+
+namespace ravel::test {
+
+namespace {
+std::wstring quoted(const std::wstring& arg) {
+  if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
+  std::wstring out = L"\"";
+  for (wchar_t c : arg) {
+    if (c == L'"') out += L'\\';
+    out += c;
+  }
+  return out + L"\"";
+}
+
+std::string drain(HANDLE pipe) {
+  std::string text;
+  char buffer[4096];
+  DWORD got = 0;
+  while (::ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
+  return text;
+}
+}  // namespace
+
+ProgramResult runProgram(const std::wstring& exeName, const std::vector<std::wstring>& args) {
+  std::wstring exe = exePath();
+  exe = exe.substr(0, exe.find_last_of(L'\\') + 1) + exeName;
+  std::wstring commandLine = quoted(exe);
+  for (const std::wstring& a : args) commandLine += L" " + quoted(a);
+
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE outRead, outWrite, errRead, errWrite;
+  ::CreatePipe(&outRead, &outWrite, &inherit, 0);
+  ::CreatePipe(&errRead, &errWrite, &inherit, 0);
+  UniqueKernelHandle outR(outRead), outW(outWrite), errR(errRead), errW(errWrite);
+  ::SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+  ::SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = nullptr;
+  si.hStdOutput = outWrite;
+  si.hStdError = errWrite;
+  PROCESS_INFORMATION pi{};
+  ProgramResult result;
+  if (!::CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+    result.err = "could not start the program";
+    return result;
+  }
+  UniqueKernelHandle process(pi.hProcess), thread(pi.hThread);
+  outW.reset();
+  errW.reset();
+  std::thread errReader([&] { result.err = drain(errRead); });
+  result.out = drain(outRead);
+  errReader.join();
+  ::WaitForSingleObject(pi.hProcess, INFINITE);
+  DWORD code = 0;
+  ::GetExitCodeProcess(pi.hProcess, &code);
+  result.exitCode = static_cast<int>(code);
+  return result;
+}
+
+}  // namespace ravel::test
