@@ -50,7 +50,14 @@ void updateSummary(AppState& state) {
   if (state.summaryLabel) ::SetWindowTextW(state.summaryLabel, summaryText(n, sum).c_str());
 }
 
-std::wstring defaultStatus(const AppState& state) { return ledgerStatusText(loadHistory(), state.purgeNote); }
+std::wstring defaultStatus(const AppState& state) {
+#if RAVEL_HAVE_HISTORY_LEDGER
+  return ledgerStatusText(loadHistory(), state.purgeNote);
+#else
+  // No ledger reader in this build yet: the ledger counts as empty.
+  return ledgerStatusText({}, state.purgeNote);
+#endif
+}
 
 void setBusy(AppState& state, bool busy) {
   state.busy = busy;
