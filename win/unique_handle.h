@@ -68,11 +68,49 @@ struct LocalMemTraits {  // buffers the system allocates with LocalAlloc
   static void close(Type h) noexcept { ::LocalFree(h); }
 };
 
+// GDI objects (fonts, brushes, bitmaps) are all released by DeleteObject.
+template <typename H>
+struct GdiObjectTraits {
+  using Type = H;
+  static Type invalid() noexcept { return nullptr; }
+  static void close(Type h) noexcept { ::DeleteObject(h); }
+};
+struct IconTraits {  // icons this program made itself (CreateIconIndirect, ExtractIconEx)
+  using Type = HICON;
+  static Type invalid() noexcept { return nullptr; }
+  static void close(Type h) noexcept { ::DestroyIcon(h); }
+};
+struct MenuTraits {  // a menu that is not (or no longer) attached to a window
+  using Type = HMENU;
+  static Type invalid() noexcept { return nullptr; }
+  static void close(Type h) noexcept { ::DestroyMenu(h); }
+};
+struct AcceleratorTraits {
+  using Type = HACCEL;
+  static Type invalid() noexcept { return nullptr; }
+  static void close(Type h) noexcept { ::DestroyAcceleratorTable(h); }
+};
+// COM interfaces: one reference, released once.
+template <typename I>
+struct ComTraits {
+  using Type = I*;
+  static Type invalid() noexcept { return nullptr; }
+  static void close(Type p) noexcept { p->Release(); }
+};
+
 using UniqueFile = UniqueHandle<FileHandleTraits>;
 using UniqueKernelHandle = UniqueHandle<KernelHandleTraits>;
 using UniqueFind = UniqueHandle<FindHandleTraits>;
 using UniqueRegKey = UniqueHandle<RegKeyTraits>;
 using UniqueModule = UniqueHandle<ModuleTraits>;
 using UniqueLocalMem = UniqueHandle<LocalMemTraits>;
+using UniqueFont = UniqueHandle<GdiObjectTraits<HFONT>>;
+using UniqueBrush = UniqueHandle<GdiObjectTraits<HBRUSH>>;
+using UniqueBitmap = UniqueHandle<GdiObjectTraits<HBITMAP>>;
+using UniqueIcon = UniqueHandle<IconTraits>;
+using UniqueMenu = UniqueHandle<MenuTraits>;
+using UniqueAccelerators = UniqueHandle<AcceleratorTraits>;
+template <typename I>
+using UniqueCom = UniqueHandle<ComTraits<I>>;
 
 }  // namespace ravel

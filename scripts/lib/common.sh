@@ -50,7 +50,7 @@ use_wine_prefix() {
     wine regedit "$RAVEL_ROOT/scripts/lib/fonts.reg" >>"$WINEPREFIX.log" 2>&1
     wineserver -w
   fi
-  wineserver -p >/dev/null 2>&1 </dev/null
+  wineserver -p >/dev/null 2>&1 </dev/null || true  # fails when one already runs
   # Wine's own services start with the first program of a session and
   # inherit its output; start them here, on /dev/null, so that no test's
   # output pipe is held open after the test has ended.

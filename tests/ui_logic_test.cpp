@@ -1,0 +1,317 @@
+// The window program's decisions, without a window: placement arithmetic,
+// start-up and close rules, the texts of the summary and status line, the
+// category model, and the queue of steps to the UI thread.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "desktop/placement_math.h"
+#include "engine/catalogue.h"
+#include "ui/app_state.h"
+#include "ui/startup_rules.h"
+#include "ui/status.h"
+#include "win/utf.h"
+
+namespace ravel {
+namespace {
+
+std::string show(const winBounds& b) {
+  return std::to_string(b.X) + "," + std::to_string(b.Y) + " " + std::to_string(b.W) + "x" + std::to_string(b.H);
+}
+
+TEST(Placement, StartupBoundsFromWorkAreaAndScale) {
+  const struct {
+    const char* what;
+    winBounds areaPixels;
+    unsigned dpi;
+    std::optional<winBounds> remembered;
+    winBounds expected;
+  } cases[] = {
+      {"1080p at 100 %, taskbar below", {0, 0, 1920, 1040}, 96, std::nullopt, {400, 140, 1120, 760}},
+      {"1440p at 150 %", {0, 0, 2560, 1392}, 144, std::nullopt, {293, 84, 1120, 760}},
+      {"small area", {0, 0, 1024, 728}, 96, std::nullopt, {16, 16, 992, 696}},
+      {"tiny area: all of it", {0, 0, 700, 500}, 96, std::nullopt, {0, 0, 700, 500}},
+      {"offset area", {100, 50, 1920, 1040}, 96, std::nullopt, {500, 190, 1120, 760}},
+      {"unknown DPI counts as 100 %", {0, 0, 1920, 1040}, 0, std::nullopt, {400, 140, 1120, 760}},
+      {"scaled area below 400 x 300 stays in pixels", {0, 0, 700, 500}, 192, std::nullopt, {0, 0, 700, 500}},
+      {"remembered at the lower limits", {0, 0, 1920, 1040}, 96, winBounds{5, 6, 720, 480}, {5, 6, 720, 480}},
+      {"remembered at the upper limits", {0, 0, 1920, 1040}, 96, winBounds{5, 6, 4000, 3000}, {5, 6, 4000, 3000}},
+      {"remembered too narrow", {0, 0, 1920, 1040}, 96, winBounds{5, 6, 719, 600}, {400, 140, 1120, 760}},
+      {"remembered too wide", {0, 0, 1920, 1040}, 96, winBounds{5, 6, 4001, 600}, {400, 140, 1120, 760}},
+      {"remembered too low", {0, 0, 1920, 1040}, 96, winBounds{5, 6, 800, 479}, {400, 140, 1120, 760}},
+      {"remembered too tall", {0, 0, 1920, 1040}, 96, winBounds{5, 6, 800, 3001}, {400, 140, 1120, 760}},
+      {"remembered off every display is kept", {0, 0, 1920, 1040}, 96, winBounds{-5000, 9000, 800, 600},
+       {-5000, 9000, 800, 600}},
+  };
+  for (const auto& c : cases) {
+    winBounds got = startupBounds(dipWorkArea(c.areaPixels, dpiScale(c.dpi)), c.remembered);
+    EXPECT_EQ(show(got), show(c.expected)) << c.what;
+  }
+}
+
+TEST(Placement, WorkAreaScalingTruncates) {
+  EXPECT_EQ(show(dipWorkArea({0, 0, 2560, 1392}, 1.5)), show({0, 0, 1706, 928}));
+  EXPECT_EQ(show(dipWorkArea({-1001, 3, 1920, 1080}, 1.5)), show({-667, 2, 1280, 720}));
+}
+
+TEST(Placement, OnlyNormalBoundsOfUsableSizeAreRemembered) {
+  winBounds normal{10, 20, 720, 480};
+  EXPECT_EQ(boundsToRemember(normal, false, false), normal);
+  EXPECT_FALSE(boundsToRemember(normal, true, false));
+  EXPECT_FALSE(boundsToRemember(normal, false, true));
+  EXPECT_FALSE(boundsToRemember({10, 20, 719, 900}, false, false));
+  EXPECT_FALSE(boundsToRemember({10, 20, 900, 479}, false, false));
+}
+
+TEST(Placement, DialogsCentreOverTheirOwner) {
+  const struct {
+    winBounds owner;
+    int64_t w, h;
+    winBounds expected;
+  } cases[] = {
+      {{400, 140, 1120, 760}, 680, 460, {620, 290, 680, 460}},
+      {{100, 100, 600, 400}, 680, 460, {100, 100, 680, 460}},  // larger than its owner
+      {{0, 0, 421, 281}, 420, 280, {0, 0, 420, 280}},
+      {{-1000, -500, 1121, 761}, 420, 280, {-650, -260, 420, 280}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(show(centeredBounds(c.owner, c.w, c.h)), show(c.expected));
+}
+
+TEST(StartupRules, TrayArgument) {
+  using Args = std::vector<std::wstring>;
+  const struct {
+    Args args;
+    bool tray;
+    bool hidden;
+  } cases[] = {
+      {{L"Ravelmoss.exe", L"--tray"}, true, true},
+      {{L"Ravelmoss.exe", L"--tray"}, false, false},
+      {{L"Ravelmoss.exe"}, true, false},
+      {{L"Ravelmoss.exe", L"--Tray"}, true, false},
+      {{L"Ravelmoss.exe", L"--tray=1"}, true, false},
+      {{L"Ravelmoss.exe", L" --tray"}, true, false},
+      {{L"Ravelmoss.exe", L"x", L"--tray"}, true, true},
+      {{L"--tray"}, true, false},  // the program's own path is never an option
+      {{}, true, false},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const auto& a : c.args) shown += narrow(a) + " ";
+    EXPECT_EQ(startHiddenFromArgs(c.args, c.tray), c.hidden) << shown << "tray=" << c.tray;
+  }
+}
+
+TEST(StartupRules, CloseHidesOnlyWithTrayAndIconAndNoExit) {
+  for (int bits = 0; bits < 8; ++bits) {
+    bool tray = bits & 1, icon = bits & 2, quitting = bits & 4;
+    EXPECT_EQ(closeHidesWindow(tray, icon, quitting), tray && icon && !quitting) << bits;
+  }
+  // A hidden start without a tray icon would leave no way back.
+  EXPECT_TRUE(showWindowAtStart(true, false));
+  EXPECT_FALSE(showWindowAtStart(true, true));
+  EXPECT_TRUE(showWindowAtStart(false, true));
+}
+
+TEST(StartupRules, AutoStartMigrationRunsOnce) {
+  Settings s;
+  s.AutoStart = true;
+  EXPECT_TRUE(migrateAutoStart(s));
+  EXPECT_FALSE(s.AutoStart);
+  EXPECT_TRUE(s.AutoMigrated);
+  s.AutoStart = true;  // switched on again by the user afterwards
+  EXPECT_FALSE(migrateAutoStart(s));
+  EXPECT_TRUE(s.AutoStart);
+}
+
+LocalTime at(int64_t seconds) { return LocalTime{seconds * 1'000'000'000, 480}; }
+
+TEST(StatusTexts, LedgerAndPurgeNote) {
+  const std::wstring note = purgeNoteText(2);
+  EXPECT_EQ(note, L"已自动彻底删除 2 个过期暂存批次（超过 7 天）");
+  EXPECT_EQ(purgeNoteText(0), L"");
+  const struct {
+    std::vector<historyEntry> ledger;
+    std::wstring note;
+    std::wstring expected;
+  } cases[] = {
+      {{}, L"", L"就绪 · 累计释放 0 B"},
+      {{{at(1), 0}}, L"", L"上次清理释放 0 B · 累计释放 0 B"},
+      {{{at(1), 1536}, {at(2), 1024}}, L"", L"上次清理释放 1.0 KB · 累计释放 2.5 KB"},
+      {{}, note, note + L" · 就绪 · 累计释放 0 B"},
+      {{{at(1), 2048}}, note, note + L" · 上次清理释放 2.0 KB · 累计释放 2.0 KB"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ledgerStatusText(c.ledger, c.note), c.expected);
+  EXPECT_EQ(summaryText(0, 0), L"已选 0 类 · 可清理 0 B");
+  EXPECT_EQ(summaryText(7, 1048576), L"已选 7 类 · 可清理 1.0 MB");
+}
+
+// The model over the real catalogue, with scan results written into the
+// records as a scan task would.
+class CatModelTest : public ::testing::Test {
+ protected:
+  void SetUp() override { state.cats = buildCategories(); }
+  Category& cat(std::string_view id) { return *findCategory(state.cats, id); }
+  int row(std::string_view id) {
+    for (size_t i = 0; i < state.cats.size(); ++i) {
+      if (state.cats[i]->ID == id) return static_cast<int>(i);
+    }
+    return -1;
+  }
+  void scanned(std::string_view id, int64_t size, int64_t count) {
+    Category& c = cat(id);
+    c.Exists = true;
+    c.Size = size;
+    c.Count = count;
+    c.Checked = c.DefaultOn && size > 0;
+  }
+  AppState state;
+};
+
+TEST_F(CatModelTest, CellsBeforeAndAfterAScan) {
+  CatModel& m = state.catModel;
+  ASSERT_EQ(m.RowCount(), 12);
+  for (int r = 0; r < m.RowCount(); ++r) {
+    const Category& c = *state.cats[r];
+    EXPECT_EQ(cellText(m.Value(r, 0)), c.Name);
+    EXPECT_EQ(cellText(m.Value(r, 1)), L"0 B");
+    EXPECT_EQ(cellText(m.Value(r, 2)), L"—");
+    EXPECT_EQ(cellText(m.Value(r, 3)), c.Stage ? L"暂存" : L"直接");
+    EXPECT_EQ(cellText(m.Value(r, 4)), c.Desc);
+    EXPECT_EQ(m.Checked(r), c.DefaultOn);
+  }
+  scanned("usertemp", 1536, 42);
+  scanned("winold", 0, 0);
+  int u = row("usertemp"), w = row("winold");
+  EXPECT_EQ(cellText(m.Value(u, 1)), L"1.5 KB");
+  EXPECT_EQ(m.Value(u, 2), CellValue(int64_t{42}));
+  EXPECT_EQ(cellText(m.Value(w, 1)), L"0 B");
+  EXPECT_EQ(m.Value(w, 2), CellValue(int64_t{0}));  // exists, but empty: a number, not a dash
+  for (auto [r, col] : {std::pair{-1, 0}, {12, 0}, {0, -1}, {0, 5}}) EXPECT_EQ(m.Value(r, col), CellValue(L""));
+  EXPECT_FALSE(m.Checked(-1));
+  EXPECT_FALSE(m.Checked(12));
+}
+
+TEST_F(CatModelTest, TicksFollowWhatTheScanFound) {
+  CatModel& m = state.catModel;
+  int u = row("usertemp"), w = row("winold");
+  // Before a scan no tick moves, either way.
+  ASSERT_TRUE(m.Checked(u));
+  EXPECT_FALSE(m.SetChecked(u, false));
+  EXPECT_TRUE(m.Checked(u));
+  EXPECT_FALSE(m.SetChecked(w, true));
+  EXPECT_FALSE(m.Checked(w));
+
+  scanned("usertemp", 100, 1);
+  scanned("winold", 5000, 3);
+  m.SetChecked(u, false);
+  EXPECT_FALSE(m.Checked(u));
+  m.SetChecked(w, true);
+  EXPECT_TRUE(m.Checked(w));
+
+  scanned("systemp", 0, 0);  // exists, holds nothing
+  int s = row("systemp");
+  m.SetChecked(s, true);
+  EXPECT_FALSE(m.Checked(s));
+
+  state.busy = true;
+  m.SetChecked(w, false);
+  EXPECT_TRUE(m.Checked(w));
+  m.SetChecked(u, true);
+  EXPECT_FALSE(m.Checked(u));
+  state.busy = false;
+
+  EXPECT_FALSE(m.SetChecked(-1, true));
+  EXPECT_FALSE(m.SetChecked(12, true));
+}
+
+// A message-only window pumps the queue's steps on this thread.
+class QueueTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window = ::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(window);
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&queue));
+    queue.attach(window);
+  }
+  void TearDown() override { ::DestroyWindow(window); }
+  // Runs the queue on every wake-up message for a while.
+  void pump(std::chrono::milliseconds span) {
+    auto end = std::chrono::steady_clock::now() + span;
+    MSG msg;
+    while (std::chrono::steady_clock::now() < end) {
+      while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == kRunStepsMessage && msg.hwnd == window) queue.runPending();
+        else ::DispatchMessageW(&msg);
+      }
+      ::Sleep(1);
+    }
+  }
+  HWND window = nullptr;
+  UiQueue queue;
+};
+
+TEST_F(QueueTest, StepsRunOnTheUiThreadInPostingOrder) {
+  DWORD uiThread = ::GetCurrentThreadId();
+  std::vector<int> seen;
+  std::atomic<bool> wrongThread{false};
+  std::thread poster([&] {
+    for (int i = 0; i < 500; ++i) {
+      queue.post([&, i] {
+        if (::GetCurrentThreadId() != uiThread) wrongThread = true;
+        seen.push_back(i);
+      });
+    }
+  });
+  poster.join();
+  pump(std::chrono::milliseconds(200));
+  ASSERT_EQ(seen.size(), 500u);
+  for (int i = 0; i < 500; ++i) EXPECT_EQ(seen[i], i);
+  EXPECT_FALSE(wrongThread);
+}
+
+TEST_F(QueueTest, PostingNeverWaitsForTheUiThread) {
+  // The UI thread is not pumping at all: posts must still return at once.
+  std::atomic<int> posted{0};
+  std::thread poster([&] {
+    for (int i = 0; i < 1000; ++i) {
+      queue.post([] {});
+      ++posted;
+    }
+  });
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (posted < 1000 && std::chrono::steady_clock::now() < deadline) ::Sleep(5);
+  EXPECT_EQ(posted.load(), 1000);
+  poster.join();
+}
+
+TEST_F(QueueTest, StepsAfterTheWindowIsGoneAreDropped) {
+  int ran = 0;
+  queue.post([&] { ++ran; });
+  queue.detach();
+  queue.post([&] { ++ran; });
+  pump(std::chrono::milliseconds(50));
+  queue.runPending();
+  EXPECT_EQ(ran, 0);
+}
+
+TEST_F(QueueTest, AStepThatRunsAModalLoopKeepsTheOrder) {
+  std::vector<int> seen;
+  queue.post([&] {
+    seen.push_back(1);
+    // A task posts while this step waits in a modal loop, as a message box
+    // would: the steps queued before it run first, then the new one.
+    std::thread([&] { queue.post([&] { seen.push_back(5); }); }).join();
+    pump(std::chrono::milliseconds(50));
+    seen.push_back(2);
+  });
+  queue.post([&] { seen.push_back(3); });
+  queue.post([&] { seen.push_back(4); });
+  pump(std::chrono::milliseconds(100));
+  EXPECT_EQ(seen, (std::vector<int>{1, 3, 4, 5, 2}));
+}
+
+}  // namespace
+}  // namespace ravel

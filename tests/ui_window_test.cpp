@@ -1,0 +1,426 @@
+// The real main window, created in this process on the virtual display:
+// its widgets, texts, ticks, busy state, layout at two scales and the
+// close rule.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "desktop/icons.h"
+#include "desktop/picture.h"
+#include "engine/catalogue.h"
+#include "resources/resource_ids.h"
+#include "tests/support/temp_tree.h"
+#include "ui/app_state.h"
+#include "ui/commands.h"
+#include "ui/main_window.h"
+#include "ui/startup.h"
+#include "ui/status.h"
+#include "win/utf.h"
+
+namespace ravel {
+namespace {
+
+std::wstring textOf(HWND w) {
+  wchar_t buffer[1024] = {};
+  ::GetWindowTextW(w, buffer, static_cast<int>(std::size(buffer)));
+  return buffer;
+}
+
+std::wstring itemText(HWND list, int row, int col) {
+  wchar_t buffer[512] = {};
+  ListView_GetItemText(list, row, col, buffer, static_cast<int>(std::size(buffer)));
+  return buffer;
+}
+
+bool itemChecked(HWND list, int row) { return ListView_GetCheckState(list, row) != 0; }
+
+RECT rectIn(HWND parent, HWND child) {
+  RECT r{};
+  ::GetWindowRect(child, &r);
+  ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+void pump() {
+  MSG msg;
+  for (int round = 0; round < 3; ++round) {
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) continue;
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+    ::Sleep(10);
+  }
+}
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static const bool controls = [] {
+      INITCOMMONCONTROLSEX icc{sizeof icc, ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+      return ::InitCommonControlsEx(&icc) != 0;
+    }();
+    ASSERT_TRUE(controls);
+    state.settings = &settings;
+    state.cats = buildCategories();
+  }
+  void TearDown() override {
+    if (state.mainWindow) ::DestroyWindow(state.mainWindow);
+    pump();
+  }
+
+  void open() {
+    MainIcons icons;
+    icons.app = appIcon();
+    icons.tile = tileIcon();
+    icons.menuFile = menuIcon(builtinData(RAVEL_PNG_MENU_FILE));
+    icons.menuSettings = menuIcon(builtinData(RAVEL_PNG_MENU_SETTINGS));
+    icons.menuHelp = menuIcon(builtinData(RAVEL_PNG_MENU_HELP));
+    window = createMainWindow(state, std::move(icons));
+    ASSERT_TRUE(window) << ::GetLastError();
+    ::SetWindowPos(window, nullptr, 10, 10, 1120, 760, SWP_NOZORDER);
+    showStartTexts(state, false);
+    ::ShowWindow(window, SW_SHOWNORMAL);
+    pump();
+  }
+
+  int row(std::string_view id) {
+    for (size_t i = 0; i < state.cats.size(); ++i) {
+      if (state.cats[i]->ID == id) return static_cast<int>(i);
+    }
+    return -1;
+  }
+  void scanned(std::string_view id, int64_t size, int64_t count) {
+    Category& c = *state.cats[row(id)];
+    c.Exists = true;
+    c.Size = size;
+    c.Count = count;
+    c.Checked = c.DefaultOn && size > 0;
+  }
+
+  // Clicks a row's check box as the user would.
+  void clickTick(int r) {
+    HWND list = state.catTable;
+    RECT bounds{};
+    ASSERT_TRUE(ListView_GetItemRect(list, r, &bounds, LVIR_BOUNDS));
+    int y = (bounds.top + bounds.bottom) / 2;
+    for (int x = bounds.left; x < bounds.left + 60; ++x) {
+      LVHITTESTINFO hit{};
+      hit.pt = {x, y};
+      ListView_SubItemHitTest(list, &hit);
+      if (hit.iItem == r && (hit.flags & LVHT_ONITEMSTATEICON)) {
+        ::SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        ::SendMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+        pump();
+        return;
+      }
+    }
+    FAIL() << "no check box found on row " << r;
+  }
+
+  int defaultTicks() const {
+    int n = 0;
+    for (const auto& c : state.cats) n += c->DefaultOn;
+    return n;
+  }
+
+  test::TempTree tree;
+  test::ScopedEnv localAppData{L"LOCALAPPDATA", tree.path(L"local")};
+  Settings settings;
+  AppState state;
+  HWND window = nullptr;
+};
+
+TEST_F(MainWindowTest, ShowsTheCategoriesAndTextsBeforeAScan) {
+  open();
+  EXPECT_EQ(textOf(window), L"Ravelmoss · 电脑清理");
+  EXPECT_EQ(textOf(state.statusLabel), L"尚未扫描，点「开始扫描」");
+  EXPECT_EQ(textOf(state.footerLabel), L"就绪 · 累计释放 0 B");
+  EXPECT_EQ(textOf(state.summaryLabel), summaryText(defaultTicks(), 0));
+
+  HWND list = state.catTable;
+  HWND header = ListView_GetHeader(list);
+  ASSERT_EQ(Header_GetItemCount(header), 5);
+  const wchar_t* titles[] = {L"类别", L"大小", L"文件数", L"处理方式", L"说明"};
+  for (int col = 0; col < 5; ++col) {
+    wchar_t buffer[64] = {};
+    HDITEMW item{};
+    item.mask = HDI_TEXT;
+    item.pszText = buffer;
+    item.cchTextMax = 64;
+    Header_GetItem(header, col, &item);
+    EXPECT_EQ(std::wstring(buffer), titles[col]);
+  }
+  ASSERT_EQ(ListView_GetItemCount(list), 12);
+  for (int r = 0; r < 12; ++r) {
+    const Category& c = *state.cats[r];
+    EXPECT_EQ(itemText(list, r, 0), c.Name);
+    EXPECT_EQ(itemText(list, r, 1), L"0 B");
+    EXPECT_EQ(itemText(list, r, 2), L"—");
+    EXPECT_EQ(itemText(list, r, 3), c.Stage ? L"暂存" : L"直接");
+    EXPECT_EQ(itemText(list, r, 4), c.Desc);
+    EXPECT_EQ(itemChecked(list, r), c.DefaultOn) << narrow(c.Name);
+  }
+
+  const std::pair<HWND, const wchar_t*> buttons[] = {{state.scanButton, L"开始扫描"},
+                                                     {state.smartButton, L"智能清理"},
+                                                     {state.cleanButton, L"开始清理"},
+                                                     {state.stagingButton, L"暂存区"}};
+  for (auto [b, text] : buttons) {
+    EXPECT_EQ(textOf(b), text);
+    EXPECT_TRUE(::IsWindowEnabled(b));
+    EXPECT_FALSE(::GetWindowLongPtrW(b, GWL_STYLE) & BS_DEFPUSHBUTTON);
+  }
+  EXPECT_FALSE(::IsWindowVisible(state.progressBar));
+}
+
+TEST_F(MainWindowTest, MenusAndCheckMarks) {
+  settings.Tray = true;
+  settings.ConfirmClean = false;
+  settings.RecentGuard = true;
+  settings.AutoPurge = false;
+  open();
+  HMENU bar = ::GetMenu(window);
+  ASSERT_EQ(::GetMenuItemCount(bar), 3);
+  auto texts = [](HMENU menu) {
+    std::vector<std::wstring> out;
+    for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+      wchar_t buffer[128] = {};
+      MENUITEMINFOW info{sizeof info};
+      info.fMask = MIIM_FTYPE | MIIM_STRING;
+      info.dwTypeData = buffer;
+      info.cch = 128;
+      ::GetMenuItemInfoW(menu, i, TRUE, &info);
+      out.push_back(info.fType & MFT_SEPARATOR ? L"—" : buffer);
+    }
+    return out;
+  };
+  using Texts = std::vector<std::wstring>;
+  EXPECT_EQ(texts(bar), (Texts{L"文件", L"设置", L"帮助"}));
+  EXPECT_EQ(texts(::GetSubMenu(bar, 0)),
+            (Texts{L"开始扫描\tF5", L"智能清理", L"开始清理", L"—", L"暂存区", L"打开数据文件夹", L"—", L"退出"}));
+  EXPECT_EQ(texts(::GetSubMenu(bar, 1)), (Texts{L"开机自启动", L"最小化到系统托盘", L"—", L"清理前确认",
+                                               L"跳过最近 24 小时文件", L"暂存区到期自动清理", L"—", L"清除清理记录"}));
+  EXPECT_EQ(texts(::GetSubMenu(bar, 2)), (Texts{L"使用说明", L"—", L"关于 Ravelmoss"}));
+  for (int i = 0; i < 3; ++i) {
+    MENUITEMINFOW info{sizeof info};
+    info.fMask = MIIM_BITMAP;
+    ::GetMenuItemInfoW(bar, i, TRUE, &info);
+    EXPECT_TRUE(info.hbmpItem) << "menu " << i << " has no icon";
+  }
+  EXPECT_FALSE(menuCheck(state.autoStartAction));
+  EXPECT_TRUE(menuCheck(state.trayAction));
+  EXPECT_FALSE(menuCheck(state.confirmAction));
+  EXPECT_TRUE(menuCheck(state.recentAction));
+  EXPECT_FALSE(menuCheck(state.purgeAction));
+}
+
+TEST_F(MainWindowTest, CommandsReachTheirHandlers) {
+  std::vector<UINT> ran;
+  for (UINT c : {cmdScan, cmdSmartClean, cmdClean, cmdStaging}) state.commands[c] = [&ran, c] { ran.push_back(c); };
+  open();
+  for (HWND b : {state.scanButton, state.smartButton, state.cleanButton, state.stagingButton}) {
+    ::SendMessageW(b, BM_CLICK, 0, 0);
+  }
+  MSG f5{state.catTable, WM_KEYDOWN, VK_F5, 0};
+  EXPECT_TRUE(handleShortcut(state, f5));
+  MSG f6{state.catTable, WM_KEYDOWN, VK_F6, 0};
+  EXPECT_FALSE(handleShortcut(state, f6));
+  EXPECT_EQ(ran, (std::vector<UINT>{cmdScan, cmdSmartClean, cmdClean, cmdStaging, cmdScan}));
+  // A command without a handler does nothing at all.
+  ::SendMessageW(window, WM_COMMAND, cmdAbout, 0);
+}
+
+TEST_F(MainWindowTest, TicksFollowTheRulesAndTheSummaryFollowsTheTicks) {
+  open();
+  HWND list = state.catTable;
+  int u = row("usertemp"), w = row("winold"), s = row("systemp");
+  ASSERT_TRUE(itemChecked(list, u));
+  clickTick(u);  // before a scan nothing moves
+  EXPECT_TRUE(itemChecked(list, u));
+  EXPECT_TRUE(state.cats[u]->Checked);
+  clickTick(w);
+  EXPECT_FALSE(itemChecked(list, w));
+
+  scanned("usertemp", 2048, 7);
+  scanned("winold", 1048576, 3);
+  scanned("systemp", 0, 0);
+  for (const auto& c : state.cats) {
+    if (c->ID != "usertemp" && c->ID != "winold" && c->ID != "systemp") c->Checked = false;
+  }
+  state.catModel.PublishRowsReset();
+  updateSummary(state);
+  pump();
+  EXPECT_EQ(itemText(list, u, 1), L"2.0 KB");
+  EXPECT_EQ(itemText(list, u, 2), L"7");
+  EXPECT_EQ(itemText(list, s, 2), L"0");
+  EXPECT_TRUE(itemChecked(list, u));
+  EXPECT_FALSE(itemChecked(list, w));
+  EXPECT_EQ(textOf(state.summaryLabel), L"已选 1 类 · 可清理 2.0 KB");
+
+  clickTick(w);
+  EXPECT_TRUE(itemChecked(list, w));
+  EXPECT_TRUE(state.cats[w]->Checked);
+  EXPECT_EQ(textOf(state.summaryLabel), L"已选 2 类 · 可清理 1.0 MB");
+  clickTick(u);
+  EXPECT_FALSE(itemChecked(list, u));
+  EXPECT_EQ(textOf(state.summaryLabel), L"已选 1 类 · 可清理 1.0 MB");
+  clickTick(s);  // found, but empty
+  EXPECT_FALSE(itemChecked(list, s));
+  EXPECT_FALSE(state.cats[s]->Checked);
+
+  setBusy(state, true);
+  clickTick(w);
+  clickTick(u);
+  EXPECT_TRUE(itemChecked(list, w));
+  EXPECT_FALSE(itemChecked(list, u));
+  EXPECT_EQ(textOf(state.summaryLabel), L"已选 1 类 · 可清理 1.0 MB");
+}
+
+TEST_F(MainWindowTest, BusyLocksTheButtonsAndShowsTheProgressBar) {
+  open();
+  RECT tableIdle = rectIn(window, state.catTable);
+  setBusy(state, true);
+  pump();
+  EXPECT_TRUE(state.busy);
+  for (HWND b : {state.scanButton, state.smartButton, state.cleanButton, state.stagingButton}) {
+    EXPECT_FALSE(::IsWindowEnabled(b));
+  }
+  EXPECT_TRUE(::IsWindowVisible(state.progressBar));
+  RECT bar = rectIn(window, state.progressBar);
+  RECT tableBusy = rectIn(window, state.catTable);
+  EXPECT_EQ(bar.bottom - bar.top, 16);
+  EXPECT_LT(tableBusy.bottom, tableIdle.bottom);  // the bar took its room from the table
+  EXPECT_GT(bar.top, tableBusy.bottom);
+
+  // Whatever the task left in the bar, idle resets it.
+  ::SetWindowLongPtrW(state.progressBar, GWL_STYLE, ::GetWindowLongPtrW(state.progressBar, GWL_STYLE) | PBS_MARQUEE);
+  ::SendMessageW(state.progressBar, PBM_SETMARQUEE, TRUE, 30);
+  setBusy(state, false);
+  ::SendMessageW(state.progressBar, PBM_SETRANGE32, 0, 100);
+  setBusy(state, true);
+  ::SendMessageW(state.progressBar, PBM_SETPOS, 60, 0);
+  setBusy(state, false);
+  pump();
+  EXPECT_FALSE(state.busy);
+  EXPECT_FALSE(::IsWindowVisible(state.progressBar));
+  EXPECT_FALSE(::GetWindowLongPtrW(state.progressBar, GWL_STYLE) & PBS_MARQUEE);
+  EXPECT_EQ(::SendMessageW(state.progressBar, PBM_GETPOS, 0, 0), 0);
+  for (HWND b : {state.scanButton, state.smartButton, state.cleanButton, state.stagingButton}) {
+    EXPECT_TRUE(::IsWindowEnabled(b));
+  }
+  EXPECT_EQ(rectIn(window, state.catTable).bottom, tableIdle.bottom);
+}
+
+// The layout in 96-dpi units, scaled: at 100 % and at 150 %.
+class MainWindowLayoutTest : public MainWindowTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(MainWindowLayoutTest, SizesScaleWithTheDpi) {
+  int dpi = GetParam();
+  test::ScopedEnv forced(L"RAVEL_DPI", std::to_wstring(dpi));
+  open();
+  auto px = [dpi](int units) { return ::MulDiv(units, dpi, 96); };
+  RECT client;
+  ::GetClientRect(window, &client);
+  RECT status = rectIn(window, state.statusLabel);
+  RECT summary = rectIn(window, state.summaryLabel);
+  EXPECT_LE(status.bottom, px(56));  // inside the header
+  EXPECT_GE(summary.top, px(56 + 8 + 4));
+  RECT scan = rectIn(window, state.scanButton), staging = rectIn(window, state.stagingButton);
+  EXPECT_EQ(scan.bottom - scan.top, px(36));
+  EXPECT_NEAR(scan.right - scan.left, staging.right - staging.left, 1);  // equal shares
+  EXPECT_EQ(scan.left, px(10));
+  EXPECT_EQ(staging.right, client.right - px(10));
+  RECT footer = rectIn(window, state.footerLabel);
+  EXPECT_EQ(footer.bottom, client.bottom - px(8) - px(4));
+  EXPECT_EQ(ListView_GetColumnWidth(state.catTable, 0), px(180));
+  EXPECT_EQ(ListView_GetColumnWidth(state.catTable, 1), px(105));
+
+  MINMAXINFO limits{};
+  ::SendMessageW(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+  EXPECT_EQ(limits.ptMinTrackSize.x, px(720));
+  EXPECT_EQ(limits.ptMinTrackSize.y, px(480));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, MainWindowLayoutTest, ::testing::Values(96, 144));
+
+TEST_F(MainWindowTest, CloseEndsTheProgramUnlessATrayIconTakesTheWindow) {
+  settings.Tray = true;
+  open();
+  int hidden = 0;
+  state.hideToTray = [&] {
+    ++hidden;
+    ::ShowWindow(window, SW_HIDE);
+  };
+  state.trayIcon = 1;
+  ::SendMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(hidden, 1);
+  EXPECT_TRUE(::IsWindow(window));
+  EXPECT_TRUE(settings.Bounds.has_value());  // placement saved on every close
+
+  reallyExit(state);  // "退出": closes whatever the tray says
+  EXPECT_FALSE(::IsWindow(window));
+  EXPECT_EQ(hidden, 1);
+  EXPECT_EQ(state.mainWindow, nullptr);
+  EXPECT_EQ(state.catTable, nullptr);
+}
+
+TEST_F(MainWindowTest, CloseWithoutTrayIconEndsTheProgram) {
+  settings.Tray = true;  // on, but the icon could not be made
+  open();
+  ::SendMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(::IsWindow(window));
+  // Steps posted after the window is gone are dropped.
+  int ran = 0;
+  state.queue.post([&] { ++ran; });
+  pump();
+  EXPECT_EQ(ran, 0);
+}
+
+TEST_F(MainWindowTest, BackgroundStepsRunOnTheWindowThread) {
+  open();
+  DWORD ui = ::GetCurrentThreadId();
+  std::vector<int> seen;
+  bool elsewhere = false;
+  std::thread task([&] {
+    for (int i = 0; i < 20; ++i) {
+      state.queue.post([&, i] {
+        elsewhere |= ::GetCurrentThreadId() != ui;
+        seen.push_back(i);
+        ::SetWindowTextW(state.statusLabel, std::to_wstring(i).c_str());
+      });
+    }
+  });
+  task.join();
+  pump();
+  ASSERT_EQ(seen.size(), 20u);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(seen[i], i);
+  EXPECT_FALSE(elsewhere);
+  EXPECT_EQ(textOf(state.statusLabel), L"19");
+}
+
+TEST(Icons, BuiltInPicturesMakeIcons) {
+  // This test program carries the pictures but no icon of its own, so the
+  // application icon comes from the built-in picture.
+  HICON app = appIcon();
+  ASSERT_TRUE(app);
+  EXPECT_EQ(appIcon(), app);  // cached
+  auto appPixels = pictureFromIcon(app);
+  ASSERT_TRUE(appPixels);
+  EXPECT_EQ(appPixels->Width, 256);
+  HICON tile = tileIcon();
+  ASSERT_TRUE(tile);
+  EXPECT_NE(tile, app);
+  EXPECT_TRUE(menuIcon(builtinData(RAVEL_PNG_MENU_HELP)));
+  const uint8_t notPng[] = {'G', 'I', 'F', '8', '9', 'a', 0, 0};
+  EXPECT_FALSE(menuIcon(notPng));
+  EXPECT_FALSE(menuIcon({}));
+}
+
+}  // namespace
+}  // namespace ravel

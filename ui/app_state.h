@@ -1,0 +1,78 @@
+#pragma once
+// The process-wide state of the window program: the settings, the
+// categories that are the table's rows, the busy/scanned flags, and the
+// widgets that the commands update. It belongs to the UI thread, except
+// where a member says otherwise.
+#include <windows.h>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/category.h"
+#include "settings/settings.h"
+#include "ui/cat_model.h"
+#include "ui/ui_queue.h"
+
+namespace ravel {
+
+// A checkable menu item, by its menu and command.
+struct MenuItemRef {
+  HMENU menu = nullptr;
+  UINT id = 0;
+  explicit operator bool() const { return menu != nullptr; }
+};
+
+struct AppState {
+  AppState() : catModel(*this) {}
+  AppState(const AppState&) = delete;
+  AppState& operator=(const AppState&) = delete;
+
+  Settings* settings = nullptr;  // loaded at start, lives for the run
+  CategoryList cats;             // the table's rows, in order; never grows or shrinks
+  CatModel catModel;
+  bool busy = false;             // a scan or clean task runs
+  bool scanned = false;          // a scan has completed
+  std::function<void()> afterScan;
+  bool startHidden = false;
+  std::atomic<bool> quitting{false};  // read by the minimise watcher
+  std::wstring purgeNote;
+
+  // The widgets; each is null until the window exists and again after it
+  // is gone, and every user skips its update then.
+  HWND mainWindow = nullptr;
+  HWND statusLabel = nullptr;
+  HWND summaryLabel = nullptr;
+  HWND footerLabel = nullptr;
+  HWND catTable = nullptr;
+  HWND progressBar = nullptr;
+  HWND scanButton = nullptr;
+  HWND smartButton = nullptr;
+  HWND cleanButton = nullptr;
+  HWND stagingButton = nullptr;
+  MenuItemRef autoStartAction, trayAction, confirmAction, recentAction, purgeAction;
+
+  // The notification-area icon by its uID, 0 while there is none; read by
+  // the minimise watcher.
+  std::atomic<UINT> trayIcon{0};
+  // Hides the main window to the tray; set together with the tray icon.
+  std::function<void()> hideToTray;
+
+  // What each command of the menus, buttons and table runs; a command
+  // without an entry does nothing.
+  std::map<UINT, std::function<void()>> commands;
+
+  // Steps from background tasks to the UI thread.
+  UiQueue queue;
+};
+
+// The state of this process's window program. Never destroyed: background
+// tasks may still post to its queue while the process ends.
+AppState& app();
+
+// Runs a command's handler, if it has one.
+void runCommand(AppState& state, UINT command);
+
+}  // namespace ravel

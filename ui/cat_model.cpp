@@ -1,0 +1,59 @@
+#include "ui/cat_model.h"
+
+#include "common/fmt_size.h"
+#include "ui/app_state.h"
+#include "ui/status.h"
+
+namespace ravel {
+
+std::wstring cellText(const CellValue& value) {
+  if (const auto* text = std::get_if<std::wstring>(&value)) return *text;
+  return std::to_wstring(std::get<int64_t>(value));
+}
+
+namespace {
+
+const Category* rowCategory(const AppState& state, int row) {
+  if (row < 0 || static_cast<size_t>(row) >= state.cats.size()) return nullptr;
+  return state.cats[row].get();
+}
+
+}  // namespace
+
+int CatModel::RowCount() const { return static_cast<int>(state_.cats.size()); }
+
+CellValue CatModel::Value(int row, int col) const {
+  const Category* c = rowCategory(state_, row);
+  if (!c) return std::wstring();
+  switch (col) {
+    case 0:
+      return c->Name;
+    case 1:
+      return fmtSize(c->Size.load());
+    case 2:
+      if (c->Exists.load()) return c->Count.load();
+      return std::wstring(L"—");
+    case 3:
+      return c->modeText();
+    case 4:
+      return c->Desc;
+    default:
+      return std::wstring();
+  }
+}
+
+bool CatModel::Checked(int row) const {
+  const Category* c = rowCategory(state_, row);
+  return c && c->Checked.load();
+}
+
+MaybeError CatModel::SetChecked(int row, bool on) {
+  if (row < 0 || static_cast<size_t>(row) >= state_.cats.size() || state_.busy) return std::nullopt;
+  Category& c = *state_.cats[row];
+  if (!c.Exists.load() || c.Size.load() <= 0) return std::nullopt;
+  c.Checked.store(on);
+  updateSummary(state_);
+  return std::nullopt;
+}
+
+}  // namespace ravel

@@ -1,0 +1,28 @@
+#pragma once
+// The category table's model: each row is one Category of the program's
+// list, read live, so that a scan or clean task writing the records shows
+// on the next repaint.
+#include "ui/table_model.h"
+
+namespace ravel {
+
+struct AppState;
+
+// Columns: 0 "类别" name, 1 "大小" size text, 2 "文件数" file count (or "—"
+// while the category does not exist), 3 "处理方式" mode, 4 "说明".
+class CatModel : public TableModel {
+ public:
+  explicit CatModel(AppState& state) : state_(state) {}
+
+  int RowCount() const override;
+  CellValue Value(int row, int col) const override;
+  bool Checked(int row) const override;
+  // Ignored while busy, and for a category that does not exist or holds
+  // nothing: only what a scan found can be ticked or unticked.
+  MaybeError SetChecked(int row, bool on) override;
+
+ private:
+  AppState& state_;
+};
+
+}  // namespace ravel

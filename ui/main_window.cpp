@@ -1,0 +1,508 @@
+#include "ui/main_window.h"
+
+#include <commctrl.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "desktop/dpi.h"
+#include "desktop/picture.h"
+#include "desktop/placement.h"
+#include "ui/box_layout.h"
+#include "ui/cat_table.h"
+#include "ui/commands.h"
+#include "ui/image_view.h"
+#include "ui/startup_rules.h"
+#include "ui/status.h"
+
+namespace ravel {
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"RavelmossMainWindow";
+constexpr wchar_t kTitle[] = L"Ravelmoss · 电脑清理";
+constexpr wchar_t kFontFace[] = L"Microsoft YaHei";
+
+constexpr COLORREF kHeaderBlue = RGB(47, 123, 255);
+constexpr COLORREF kSummaryBack = RGB(234, 241, 255);
+constexpr COLORREF kHintText = RGB(113, 134, 163);
+constexpr COLORREF kStripBack = RGB(236, 239, 243);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+
+constexpr UINT kTableId = 2001;
+
+// How a label is drawn: its font, text colour and the background behind it.
+enum class FontRole { window, title, summary };
+struct LabelLook {
+  HWND label;
+  FontRole font;
+  COLORREF text;
+  COLORREF back;
+};
+
+class MainWindow {
+ public:
+  MainWindow(AppState& state, MainIcons icons) : state_(state), icons_(std::move(icons)) {}
+
+  bool create(HWND window);
+  LRESULT handle(UINT message, WPARAM wp, LPARAM lp);
+
+ private:
+  HWND label(const wchar_t* text, FontRole font, COLORREF textColour, COLORREF back);
+  HWND button(const wchar_t* text, UINT command);
+  HMENU buildMenus();
+  void buildLayout();
+  void applyDpi();
+  void relayout();
+  void paint();
+  HBRUSH brush(COLORREF colour);
+  HFONT font(FontRole role) const;
+  SizeHint textHint(HWND widget) const;
+  void closeRequested();
+  void destroyed();
+
+  AppState& state_;
+  MainIcons icons_;
+  HWND window_ = nullptr;
+  unsigned dpi_ = USER_DEFAULT_SCREEN_DPI;
+  UniqueFont windowFont_, titleFont_, summaryFont_;
+  std::map<COLORREF, UniqueBrush> brushes_;
+  std::vector<LabelLook> labels_;
+  std::unique_ptr<Box> layout_;
+  std::vector<PaintedArea> painted_;
+  std::unique_ptr<CatTable> table_;
+  HWND image_ = nullptr;
+  std::vector<HWND> buttons_;
+  HMENU menuBar_ = nullptr;
+  struct MenuPicture {
+    int position;  // on the menu bar
+    HICON icon;
+    UniqueBitmap bitmap;  // the icon at this DPI's menu size, premultiplied
+    int side = 0;
+  };
+  const MenuPicture* menuPicture(ULONG_PTR itemData) const;
+  void drawMenuPicture(const DRAWITEMSTRUCT& item) const;
+  std::vector<MenuPicture> menuPictures_;
+};
+
+HFONT makeFont(int points, bool bold, unsigned dpi) {
+  return ::CreateFontW(-::MulDiv(points, static_cast<int>(dpi), 72), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE,
+                       FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                       DEFAULT_PITCH | FF_DONTCARE, kFontFace);
+}
+
+bool MainWindow::create(HWND window) {
+  window_ = window;
+  menuBar_ = buildMenus();
+  if (!menuBar_ || !::SetMenu(window, menuBar_)) return false;
+
+  image_ = createImageView(window, icons_.tile, kHeaderBlue);
+  HWND title = label(L"Ravelmoss", FontRole::title, kWhite, kHeaderBlue);
+  state_.statusLabel = label(L"就绪", FontRole::window, kWhite, kHeaderBlue);
+  state_.summaryLabel = label(L"已选 0 类 · 可清理 0 B", FontRole::summary, ::GetSysColor(COLOR_WINDOWTEXT), kSummaryBack);
+  HWND hint = label(L"暂存类先进暂存区，7 天内可恢复", FontRole::window, kHintText, kSummaryBack);
+  table_ = std::make_unique<CatTable>(window, kTableId, state_.catModel, [this](UINT command) {
+    runCommand(state_, command);
+  });
+  state_.catTable = table_->window();
+  state_.progressBar = ::CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD, 0, 0, 0, 0, window, nullptr,
+                                         ::GetModuleHandleW(nullptr), nullptr);
+  state_.scanButton = button(L"开始扫描", cmdScan);
+  state_.smartButton = button(L"智能清理", cmdSmartClean);
+  state_.cleanButton = button(L"开始清理", cmdClean);
+  state_.stagingButton = button(L"暂存区", cmdStaging);
+  state_.footerLabel = label(L"", FontRole::window, ::GetSysColor(COLOR_WINDOWTEXT), kStripBack);
+  if (!image_ || !title || !state_.statusLabel || !state_.summaryLabel || !hint || !state_.catTable ||
+      !state_.progressBar || !state_.footerLabel || buttons_.size() != 4) {
+    return false;
+  }
+
+  // The layout, in the order the window shows it from top to bottom.
+  auto header = std::make_unique<Box>(Box::horizontal, Margins{12, 5, 12, 5}, 10);
+  header->background(kHeaderBlue);
+  header->add(image_, nullptr, {.minWidth = 34, .minHeight = 34, .maxWidth = 34, .maxHeight = 34});
+  auto titleBlock = std::make_unique<Box>(Box::vertical, Margins{}, 0);
+  titleBlock->add(title, textHint(title), {.stretch = 1}).add(state_.statusLabel, textHint(state_.statusLabel), {.stretch = 1});
+  // The title block takes the width to the right edge, so that longer
+  // status texts are never cut short.
+  header->add(std::move(titleBlock), {.stretch = 1});
+
+  auto summary = std::make_unique<Box>(Box::horizontal, Margins{10, 4, 10, 4}, 6);
+  summary->background(kSummaryBack);
+  summary->add(state_.summaryLabel, textHint(state_.summaryLabel), {.stretch = 1});
+  summary->add(hint, textHint(hint));
+
+  auto buttons = std::make_unique<Box>(Box::horizontal, Margins{}, 6);
+  for (HWND b : buttons_) {
+    buttons->add(b, [](unsigned) { return SIZE{0, 0}; }, {.stretch = 1, .minHeight = 36});
+  }
+
+  auto strip = std::make_unique<Box>(Box::horizontal, Margins{8, 4, 8, 4}, 6);
+  strip->background(kStripBack);
+  strip->add(state_.footerLabel, textHint(state_.footerLabel), {.stretch = 1});
+
+  auto body = std::make_unique<Box>(Box::vertical, Margins{10, 8, 10, 8}, 8);
+  body->add(std::move(summary), {.maxHeight = 40});
+  body->add(state_.catTable, [](unsigned dpi) { return SIZE{dip(400, dpi), dip(120, dpi)}; },
+            {.stretch = 1000, .maxHeight = 10000});
+  body->add(state_.progressBar, [](unsigned dpi) { return SIZE{0, dip(16, dpi)}; }, {.maxHeight = 16});
+  body->add(std::move(buttons), {.maxHeight = 44});
+  body->add(std::move(strip), {.maxHeight = 40});
+
+  layout_ = std::make_unique<Box>(Box::vertical, Margins{}, 0);
+  layout_->add(std::move(header), {.minHeight = 56, .maxHeight = 56});
+  layout_->add(std::move(body), {.stretch = 1000, .maxHeight = 10000});
+
+  state_.mainWindow = window;
+  state_.queue.attach(window);
+  applyDpi();
+  return true;
+}
+
+HWND MainWindow::label(const wchar_t* text, FontRole role, COLORREF textColour, COLORREF back) {
+  HWND l = ::CreateWindowExW(0, WC_STATICW, text,
+                             WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE | SS_ENDELLIPSIS, 0, 0,
+                             0, 0, window_, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  if (l) labels_.push_back({l, role, textColour, back});
+  return l;
+}
+
+HWND MainWindow::button(const wchar_t* text, UINT command) {
+  HWND b = ::CreateWindowExW(0, WC_BUTTONW, text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 0,
+                             window_, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(command)),
+                             ::GetModuleHandleW(nullptr), nullptr);
+  if (b) buttons_.push_back(b);
+  return b;
+}
+
+HMENU MainWindow::buildMenus() {
+  HMENU bar = ::CreateMenu();
+  HMENU file = ::CreatePopupMenu(), settings = ::CreatePopupMenu(), help = ::CreatePopupMenu();
+  if (!bar || !file || !settings || !help) {
+    for (HMENU m : {bar, file, settings, help}) {
+      if (m) ::DestroyMenu(m);
+    }
+    return nullptr;
+  }
+  ::AppendMenuW(file, MF_STRING, cmdScan, L"开始扫描\tF5");
+  ::AppendMenuW(file, MF_STRING, cmdSmartClean, L"智能清理");
+  ::AppendMenuW(file, MF_STRING, cmdClean, L"开始清理");
+  ::AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
+  ::AppendMenuW(file, MF_STRING, cmdStaging, L"暂存区");
+  ::AppendMenuW(file, MF_STRING, cmdOpenDataDir, L"打开数据文件夹");
+  ::AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
+  ::AppendMenuW(file, MF_STRING, cmdExit, L"退出");
+
+  ::AppendMenuW(settings, MF_STRING, cmdAutoStart, L"开机自启动");
+  ::AppendMenuW(settings, MF_STRING, cmdTray, L"最小化到系统托盘");
+  ::AppendMenuW(settings, MF_SEPARATOR, 0, nullptr);
+  ::AppendMenuW(settings, MF_STRING, cmdConfirm, L"清理前确认");
+  ::AppendMenuW(settings, MF_STRING, cmdRecent, L"跳过最近 24 小时文件");
+  ::AppendMenuW(settings, MF_STRING, cmdPurge, L"暂存区到期自动清理");
+  ::AppendMenuW(settings, MF_SEPARATOR, 0, nullptr);
+  ::AppendMenuW(settings, MF_STRING, cmdClearHistory, L"清除清理记录");
+
+  ::AppendMenuW(help, MF_STRING, cmdHelp, L"使用说明");
+  ::AppendMenuW(help, MF_SEPARATOR, 0, nullptr);
+  ::AppendMenuW(help, MF_STRING, cmdAbout, L"关于 Ravelmoss");
+
+  ::AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"文件");
+  ::AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(settings), L"设置");
+  ::AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(help), L"帮助");
+
+  state_.autoStartAction = {settings, cmdAutoStart};
+  state_.trayAction = {settings, cmdTray};
+  state_.confirmAction = {settings, cmdConfirm};
+  state_.recentAction = {settings, cmdRecent};
+  state_.purgeAction = {settings, cmdPurge};
+
+  int position = 0;
+  for (HICON icon : {icons_.menuFile.get(), icons_.menuSettings.get(), icons_.menuHelp.get()}) {
+    if (icon) menuPictures_.push_back({position, icon, {}});
+    ++position;
+  }
+  return bar;
+}
+
+HFONT MainWindow::font(FontRole role) const {
+  switch (role) {
+    case FontRole::title:
+      return titleFont_.get();
+    case FontRole::summary:
+      return summaryFont_.get();
+    default:
+      return windowFont_.get();
+  }
+}
+
+// A label's preferred size: its current text in its font, at least one
+// line high.
+SizeHint MainWindow::textHint(HWND widget) const {
+  return [this, widget](unsigned) {
+    wchar_t text[512];
+    int n = ::GetWindowTextW(widget, text, static_cast<int>(std::size(text)));
+    HDC dc = ::GetDC(widget);
+    HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(widget, WM_GETFONT, 0, 0)));
+    SIZE s{};
+    ::GetTextExtentPoint32W(dc, n > 0 ? text : L" ", n > 0 ? n : 1, &s);
+    TEXTMETRICW tm{};
+    ::GetTextMetricsW(dc, &tm);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(widget, dc);
+    return SIZE{n > 0 ? s.cx + 2 : 0, tm.tmHeight};
+  };
+}
+
+void MainWindow::applyDpi() {
+  dpi_ = windowDpi(window_);
+  windowFont_.reset(makeFont(9, false, dpi_));
+  titleFont_.reset(makeFont(12, true, dpi_));
+  summaryFont_.reset(makeFont(10, true, dpi_));
+  for (const LabelLook& l : labels_) ::SendMessageW(l.label, WM_SETFONT, reinterpret_cast<WPARAM>(font(l.font)), TRUE);
+  for (HWND b : buttons_) ::SendMessageW(b, WM_SETFONT, reinterpret_cast<WPARAM>(windowFont_.get()), TRUE);
+  if (state_.catTable) ::SendMessageW(state_.catTable, WM_SETFONT, reinterpret_cast<WPARAM>(windowFont_.get()), TRUE);
+
+  // Menu pictures: the 16 x 16 icons at this DPI's size. The window draws
+  // them itself (HBMMENU_CALLBACK), blending them over whatever background
+  // the menu bar has.
+  int side = dip(16, dpi_);
+  for (size_t i = 0; i < menuPictures_.size(); ++i) {
+    MenuPicture& m = menuPictures_[i];
+    auto picture = pictureFromIcon(m.icon);
+    m.bitmap = picture ? premultipliedBitmap(resizePicture(*picture, side, side)) : UniqueBitmap();
+    m.side = side;
+    MENUITEMINFOW info{sizeof info};
+    info.fMask = MIIM_BITMAP | MIIM_DATA;
+    info.hbmpItem = m.bitmap ? HBMMENU_CALLBACK : nullptr;
+    info.dwItemData = i + 1;
+    ::SetMenuItemInfoW(menuBar_, m.position, TRUE, &info);
+  }
+  ::DrawMenuBar(window_);
+  relayout();
+}
+
+const MainWindow::MenuPicture* MainWindow::menuPicture(ULONG_PTR itemData) const {
+  if (itemData == 0 || itemData > menuPictures_.size()) return nullptr;
+  const MenuPicture& m = menuPictures_[itemData - 1];
+  return m.bitmap ? &m : nullptr;
+}
+
+void MainWindow::drawMenuPicture(const DRAWITEMSTRUCT& item) const {
+  const MenuPicture* m = menuPicture(item.itemData);
+  if (!m) return;
+  HDC memory = ::CreateCompatibleDC(item.hDC);
+  HGDIOBJ old = ::SelectObject(memory, m->bitmap.get());
+  int top = item.rcItem.top + (item.rcItem.bottom - item.rcItem.top - m->side) / 2;
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  ::GdiAlphaBlend(item.hDC, item.rcItem.left, top, m->side, m->side, memory, 0, 0, m->side, m->side, blend);
+  ::SelectObject(memory, old);
+  ::DeleteDC(memory);
+}
+
+void MainWindow::relayout() {
+  if (!layout_) return;
+  RECT client;
+  ::GetClientRect(window_, &client);
+  painted_.clear();
+  HDWP positions = ::BeginDeferWindowPos(16);
+  layout_->place(client, dpi_, positions, painted_);
+  if (positions) ::EndDeferWindowPos(positions);
+  if (table_) table_->fitColumns(dpi_);
+  ::InvalidateRect(window_, nullptr, TRUE);
+}
+
+void MainWindow::paint() {
+  PAINTSTRUCT ps;
+  HDC dc = ::BeginPaint(window_, &ps);
+  for (const PaintedArea& area : painted_) ::FillRect(dc, &area.rect, brush(area.colour));
+  ::EndPaint(window_, &ps);
+}
+
+HBRUSH MainWindow::brush(COLORREF colour) {
+  UniqueBrush& b = brushes_[colour];
+  if (!b) b.reset(::CreateSolidBrush(colour));
+  return b.get();
+}
+
+void MainWindow::closeRequested() {
+  saveBoundsNow(window_, state_.settings);
+  bool tray = state_.settings && state_.settings->Tray.load();
+  if (closeHidesWindow(tray, state_.trayIcon.load() != 0, state_.quitting.load()) && state_.hideToTray) {
+    state_.hideToTray();
+    return;
+  }
+  ::DestroyWindow(window_);
+}
+
+void MainWindow::destroyed() {
+  state_.queue.detach();
+  table_.reset();
+  state_.mainWindow = state_.statusLabel = state_.summaryLabel = state_.footerLabel = nullptr;
+  state_.catTable = state_.progressBar = nullptr;
+  state_.scanButton = state_.smartButton = state_.cleanButton = state_.stagingButton = nullptr;
+  state_.autoStartAction = state_.trayAction = state_.confirmAction = state_.recentAction = state_.purgeAction = {};
+  ::PostQuitMessage(0);
+}
+
+LRESULT MainWindow::handle(UINT message, WPARAM wp, LPARAM lp) {
+  switch (message) {
+    case WM_SIZE:
+    case kRelayoutMessage:
+      relayout();
+      return 0;
+    case WM_PAINT:
+      paint();
+      return 0;
+    case WM_CTLCOLORSTATIC:
+      for (const LabelLook& l : labels_) {
+        if (l.label != reinterpret_cast<HWND>(lp)) continue;
+        HDC dc = reinterpret_cast<HDC>(wp);
+        ::SetTextColor(dc, l.text);
+        ::SetBkColor(dc, l.back);
+        return reinterpret_cast<LRESULT>(brush(l.back));
+      }
+      break;
+    case WM_MEASUREITEM: {
+      auto& item = *reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
+      if (item.CtlType != ODT_MENU) break;
+      if (const MenuPicture* m = menuPicture(item.itemData)) {
+        item.itemWidth = m->side;
+        item.itemHeight = m->side;
+      }
+      return TRUE;
+    }
+    case WM_DRAWITEM: {
+      const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+      if (item.CtlType != ODT_MENU) break;
+      drawMenuPicture(item);
+      return TRUE;
+    }
+    case WM_COMMAND:
+      // Menu items, the F5 shortcut and button clicks share the command ids.
+      if (lp == 0 || HIWORD(wp) == BN_CLICKED) {
+        runCommand(state_, LOWORD(wp));
+        return 0;
+      }
+      break;
+    case WM_NOTIFY:
+      if (table_) {
+        if (auto result = table_->notify(*reinterpret_cast<const NMHDR*>(lp))) return *result;
+      }
+      break;
+    case WM_CONTEXTMENU:
+      if (table_ && reinterpret_cast<HWND>(wp) == table_->window()) {
+        table_->contextMenu(lp);
+        return 0;
+      }
+      break;
+    case WM_DPICHANGED: {
+      const RECT& suggested = *reinterpret_cast<const RECT*>(lp);
+      ::SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                     suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+      applyDpi();
+      return 0;
+    }
+    case kRunStepsMessage:
+      state_.queue.runPending();
+      return 0;
+    case WM_CLOSE:
+      closeRequested();
+      return 0;
+    case WM_DESTROY:
+      destroyed();
+      return 0;
+  }
+  return ::DefWindowProcW(window_, message, wp, lp);
+}
+
+struct CreateParams {
+  AppState* state;
+  MainIcons* icons;
+};
+
+LRESULT CALLBACK mainProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
+  auto* self = reinterpret_cast<MainWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (message == WM_GETMINMAXINFO) {  // also before WM_CREATE
+    auto* info = reinterpret_cast<MINMAXINFO*>(lp);
+    unsigned dpi = windowDpi(window);
+    info->ptMinTrackSize = {dip(720, dpi), dip(480, dpi)};
+    return 0;
+  }
+  if (message == WM_CREATE) {
+    auto* params = static_cast<CreateParams*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+    auto owned = std::make_unique<MainWindow>(*params->state, std::move(*params->icons));
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owned.get()));
+    self = owned.release();  // WM_NCDESTROY frees it, also when creation fails from here on
+    return self->create(window) ? 0 : -1;
+  }
+  if (message == WM_NCDESTROY) {
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    delete self;
+    return ::DefWindowProcW(window, message, wp, lp);
+  }
+  if (!self) return ::DefWindowProcW(window, message, wp, lp);
+  return self->handle(message, wp, lp);
+}
+
+}  // namespace
+
+HWND createMainWindow(AppState& state, MainIcons icons) {
+  static const bool registered = [] {
+    WNDCLASSEXW wc{sizeof wc};
+    wc.lpfnWndProc = mainProc;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = ::GetSysColorBrush(COLOR_BTNFACE);
+    wc.lpszClassName = kClassName;
+    return ::RegisterClassExW(&wc) != 0;
+  }();
+  if (!registered) return nullptr;
+  HICON windowIcon = icons.app;
+  CreateParams params{&state, &icons};
+  // The declared size; the start-up placement sets the real bounds.
+  unsigned dpi = windowDpi(nullptr);
+  HWND window = ::CreateWindowExW(0, kClassName, kTitle, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, dip(1080, dpi), dip(740, dpi), nullptr, nullptr,
+                                  ::GetModuleHandleW(nullptr), &params);
+  if (!window) return nullptr;
+  if (windowIcon) {
+    ::SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(windowIcon));
+    ::SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(windowIcon));
+  }
+  return window;
+}
+
+bool handleShortcut(AppState& state, MSG& msg) {
+  static const HACCEL shortcuts = [] {  // kept for the whole run
+    ACCEL f5{FVIRTKEY, VK_F5, cmdScan};
+    return ::CreateAcceleratorTableW(&f5, 1);
+  }();
+  return state.mainWindow && shortcuts && ::TranslateAcceleratorW(state.mainWindow, shortcuts, &msg);
+}
+
+int runMessageLoop(AppState& state) {
+  MSG msg;
+  while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (handleShortcut(state, msg)) continue;
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+  }
+  return static_cast<int>(msg.wParam);
+}
+
+void setMenuCheck(const MenuItemRef& item, bool on) {
+  if (item) ::CheckMenuItem(item.menu, item.id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+}
+
+bool menuCheck(const MenuItemRef& item) {
+  return item && (::GetMenuState(item.menu, item.id, MF_BYCOMMAND) & MF_CHECKED);
+}
+
+void reallyExit(AppState& state) {
+  state.quitting.store(true);
+  saveBoundsNow(state.mainWindow, state.settings);
+  if (state.mainWindow) ::SendMessageW(state.mainWindow, WM_CLOSE, 0, 0);
+}
+
+}  // namespace ravel

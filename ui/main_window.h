@@ -1,0 +1,42 @@
+#pragma once
+// The main window: menu bar, blue header with the tile picture and the
+// status text, the summary bar, the category table, the progress bar, the
+// four buttons and the status strip.
+#include <windows.h>
+
+#include "ui/app_state.h"
+#include "win/unique_handle.h"
+
+namespace ravel {
+
+// Sent to the main window when a widget shows or hides and the layout has
+// to make or give back its room.
+constexpr UINT kRelayoutMessage = WM_APP + 2;
+
+struct MainIcons {
+  HICON app = nullptr;   // window icon; not owned
+  HICON tile = nullptr;  // header picture; not owned
+  UniqueIcon menuFile, menuSettings, menuHelp;  // null leaves that menu without an icon
+};
+
+// Creates the main window, hidden, with every widget, menu and command
+// route, and fills the widget references of `state`. Null when the window
+// cannot be created (GetLastError says why).
+HWND createMainWindow(AppState& state, MainIcons icons);
+
+// The F5 shortcut: true when the message was it and the scan command ran.
+bool handleShortcut(AppState& state, MSG& msg);
+
+// Runs the message loop (with the F5 shortcut) until the main window has
+// closed; returns the exit code.
+int runMessageLoop(AppState& state);
+
+// A check mark of a checkable menu item.
+void setMenuCheck(const MenuItemRef& item, bool on);
+bool menuCheck(const MenuItemRef& item);
+
+// Ends the program whatever the tray setting says: the close handler lets
+// the window close once `quitting` is set.
+void reallyExit(AppState& state);
+
+}  // namespace ravel

@@ -1,0 +1,94 @@
+#include "ui/startup.h"
+
+#include <objbase.h>
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <vector>
+
+#include "desktop/icons.h"
+#include "desktop/picture.h"
+#include "desktop/placement.h"
+#include "engine/catalogue.h"
+#include "resources/resource_ids.h"
+#include "settings/autostart.h"
+#include "settings/process_settings.h"
+#include "staging/staging_ops.h"
+#include "ui/app_state.h"
+#include "ui/commands.h"
+#include "ui/main_window.h"
+#include "ui/startup_rules.h"
+#include "ui/status.h"
+#include "win/unique_handle.h"
+
+namespace ravel {
+
+namespace {
+
+std::vector<std::wstring> commandLineArgs() {
+  int count = 0;
+  UniqueLocalMem memory(::CommandLineToArgvW(::GetCommandLineW(), &count));
+  std::vector<std::wstring> args;
+  auto* argv = static_cast<wchar_t**>(memory.get());
+  for (int i = 0; argv && i < count; ++i) args.emplace_back(argv[i]);
+  return args;
+}
+
+// The commands that exist so far; the others stay without a handler.
+void wireCommands(AppState& state) { state.commands[cmdExit] = [&state] { reallyExit(state); }; }
+
+}  // namespace
+
+void showStartTexts(AppState& state, bool autoStartOn) {
+  if (state.footerLabel) ::SetWindowTextW(state.footerLabel, defaultStatus(state).c_str());
+  if (state.statusLabel) ::SetWindowTextW(state.statusLabel, L"尚未扫描，点「开始扫描」");
+  setMenuCheck(state.autoStartAction, autoStartOn);
+  if (const Settings* s = state.settings) {
+    setMenuCheck(state.trayAction, s->Tray.load());
+    setMenuCheck(state.confirmAction, s->ConfirmClean.load());
+    setMenuCheck(state.recentAction, s->RecentGuard.load());
+    setMenuCheck(state.purgeAction, s->AutoPurge.load());
+  }
+  updateSummary(state);
+}
+
+int runWindowProgram() {
+  ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+  ::InitCommonControlsEx(&controls);
+
+  AppState& state = app();
+  // The settings record lives for the whole run; background tasks read it
+  // until the process ends.
+  state.settings = loadSettings().release();
+  installProcessSettings(state.settings);
+  if (migrateAutoStart(*state.settings)) {
+    applyAutoStart(false);
+    saveSettings(*state.settings);
+  }
+  state.cats = buildCategories();
+  // The expired-batch purge honours the user's "暂存区到期自动清理".
+  if (state.settings->AutoPurge.load()) state.purgeNote = purgeNoteText(purgeOldBatches());
+  state.startHidden = startHiddenFromArgs(commandLineArgs(), state.settings->Tray.load());
+
+  MainIcons icons;
+  icons.app = appIcon();
+  icons.menuFile = menuIcon(builtinData(RAVEL_PNG_MENU_FILE));
+  icons.menuSettings = menuIcon(builtinData(RAVEL_PNG_MENU_SETTINGS));
+  icons.menuHelp = menuIcon(builtinData(RAVEL_PNG_MENU_HELP));
+  icons.tile = tileIcon();
+  wireCommands(state);
+  HWND window = createMainWindow(state, std::move(icons));
+  if (!window) return static_cast<int>(::GetLastError() ? ::GetLastError() : 1);
+  applyStartupBounds(window, state.settings);
+
+  showStartTexts(state, autoStartEnabled());
+
+  if (showWindowAtStart(state.startHidden, state.trayIcon.load() != 0)) {
+    ::ShowWindow(window, SW_SHOWNORMAL);
+    ::UpdateWindow(window);
+  }
+  return runMessageLoop(state);
+}
+
+}  // namespace ravel
