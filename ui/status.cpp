@@ -51,12 +51,7 @@ void updateSummary(AppState& state) {
 }
 
 std::wstring defaultStatus(const AppState& state) {
-#if RAVEL_HAVE_HISTORY_LEDGER
   return ledgerStatusText(loadHistory(), state.purgeNote);
-#else
-  // No ledger reader in this build yet: the ledger counts as empty.
-  return ledgerStatusText({}, state.purgeNote);
-#endif
 }
 
 void setBusy(AppState& state, bool busy) {
