@@ -15,6 +15,7 @@
 #include "engine/catalogue.h"
 #include "resources/resource_ids.h"
 #include "tests/support/temp_tree.h"
+#include "tests/ui_window_fixture.h"
 #include "ui/app_state.h"
 #include "ui/commands.h"
 #include "ui/main_window.h"
@@ -24,117 +25,6 @@
 
 namespace ravel {
 namespace {
-
-std::wstring textOf(HWND w) {
-  wchar_t buffer[1024] = {};
-  ::GetWindowTextW(w, buffer, static_cast<int>(std::size(buffer)));
-  return buffer;
-}
-
-std::wstring itemText(HWND list, int row, int col) {
-  wchar_t buffer[512] = {};
-  ListView_GetItemText(list, row, col, buffer, static_cast<int>(std::size(buffer)));
-  return buffer;
-}
-
-bool itemChecked(HWND list, int row) { return ListView_GetCheckState(list, row) != 0; }
-
-RECT rectIn(HWND parent, HWND child) {
-  RECT r{};
-  ::GetWindowRect(child, &r);
-  ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
-  return r;
-}
-
-void pump() {
-  MSG msg;
-  for (int round = 0; round < 3; ++round) {
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) continue;
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
-    ::Sleep(10);
-  }
-}
-
-class MainWindowTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    static const bool controls = [] {
-      INITCOMMONCONTROLSEX icc{sizeof icc, ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
-      return ::InitCommonControlsEx(&icc) != 0;
-    }();
-    ASSERT_TRUE(controls);
-    state.settings = &settings;
-    state.cats = buildCategories();
-  }
-  void TearDown() override {
-    if (state.mainWindow) ::DestroyWindow(state.mainWindow);
-    pump();
-  }
-
-  void open() {
-    MainIcons icons;
-    icons.app = appIcon();
-    icons.tile = tileIcon();
-    icons.menuFile = menuIcon(builtinData(RAVEL_PNG_MENU_FILE));
-    icons.menuSettings = menuIcon(builtinData(RAVEL_PNG_MENU_SETTINGS));
-    icons.menuHelp = menuIcon(builtinData(RAVEL_PNG_MENU_HELP));
-    window = createMainWindow(state, std::move(icons));
-    ASSERT_TRUE(window) << ::GetLastError();
-    ::SetWindowPos(window, nullptr, 10, 10, 1120, 760, SWP_NOZORDER);
-    showStartTexts(state, false);
-    ::ShowWindow(window, SW_SHOWNORMAL);
-    pump();
-  }
-
-  int row(std::string_view id) {
-    for (size_t i = 0; i < state.cats.size(); ++i) {
-      if (state.cats[i]->ID == id) return static_cast<int>(i);
-    }
-    return -1;
-  }
-  void scanned(std::string_view id, int64_t size, int64_t count) {
-    Category& c = *state.cats[row(id)];
-    c.Exists = true;
-    c.Size = size;
-    c.Count = count;
-    c.Checked = c.DefaultOn && size > 0;
-  }
-
-  // Clicks a row's check box as the user would.
-  void clickTick(int r) {
-    HWND list = state.catTable;
-    RECT bounds{};
-    ASSERT_TRUE(ListView_GetItemRect(list, r, &bounds, LVIR_BOUNDS));
-    int y = (bounds.top + bounds.bottom) / 2;
-    for (int x = bounds.left; x < bounds.left + 60; ++x) {
-      LVHITTESTINFO hit{};
-      hit.pt = {x, y};
-      ListView_SubItemHitTest(list, &hit);
-      if (hit.iItem == r && (hit.flags & LVHT_ONITEMSTATEICON)) {
-        ::SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-        ::SendMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
-        pump();
-        return;
-      }
-    }
-    FAIL() << "no check box found on row " << r;
-  }
-
-  int defaultTicks() const {
-    int n = 0;
-    for (const auto& c : state.cats) n += c->DefaultOn;
-    return n;
-  }
-
-  test::TempTree tree;
-  test::ScopedEnv localAppData{L"LOCALAPPDATA", tree.path(L"local")};
-  Settings settings;
-  AppState state;
-  HWND window = nullptr;
-};
 
 TEST_F(MainWindowTest, ShowsTheCategoriesAndTextsBeforeAScan) {
   open();

@@ -66,6 +66,21 @@ struct AppState {
 
   // Steps from background tasks to the UI thread.
   UiQueue queue;
+
+  // Every message box of the main window goes through showMessage
+  // (ui/message_box.h); tests answer here instead of a person. Empty: the
+  // system's message box.
+  std::function<int(const std::wstring& text, const std::wstring& title, UINT style)> answerMessage;
+
+  // The clean task in progress: `cleaning` while it runs (UI thread);
+  // `stopClean` asks it to stop at the next file (read by the task);
+  // `closeAfterClean` closes the window once the stopped clean has
+  // recorded its batch; `progressCategory` is the category of the latest
+  // progress step.
+  bool cleaning = false;
+  std::atomic<bool> stopClean{false};
+  bool closeAfterClean = false;
+  const Category* progressCategory = nullptr;
 };
 
 // The state of this process's window program. Never destroyed: background

@@ -11,6 +11,7 @@
 #include "desktop/placement.h"
 #include "ui/box_layout.h"
 #include "ui/cat_table.h"
+#include "ui/clean_flow.h"
 #include "ui/commands.h"
 #include "ui/image_view.h"
 #include "ui/startup_rules.h"
@@ -327,6 +328,9 @@ HBRUSH MainWindow::brush(COLORREF colour) {
 
 void MainWindow::closeRequested() {
   saveBoundsNow(window_, state_.settings);
+  // A clean in progress stops at its next file and records its batch
+  // first; its last step closes the window again.
+  if (deferCloseUntilCleanStops(state_)) return;
   bool tray = state_.settings && state_.settings->Tray.load();
   if (closeHidesWindow(tray, state_.trayIcon.load() != 0, state_.quitting.load()) && state_.hideToTray) {
     state_.hideToTray();

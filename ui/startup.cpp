@@ -15,6 +15,8 @@
 #include "settings/process_settings.h"
 #include "staging/staging_ops.h"
 #include "ui/app_state.h"
+#include "ui/clean_flow.h"
+#include "ui/scan_flow.h"
 #include "ui/commands.h"
 #include "ui/main_window.h"
 #include "ui/startup_rules.h"
@@ -34,10 +36,14 @@ std::vector<std::wstring> commandLineArgs() {
   return args;
 }
 
-// The commands that exist so far; the others stay without a handler.
-void wireCommands(AppState& state) { state.commands[cmdExit] = [&state] { reallyExit(state); }; }
-
 }  // namespace
+
+void wireCommands(AppState& state) {
+  state.commands[cmdExit] = [&state] { reallyExit(state); };
+  state.commands[cmdScan] = [&state] { startScan(state); };
+  state.commands[cmdSmartClean] = [&state] { smartClean(state); };
+  state.commands[cmdClean] = [&state] { startClean(state); };
+}
 
 void showStartTexts(AppState& state, bool autoStartOn) {
   if (state.footerLabel) ::SetWindowTextW(state.footerLabel, defaultStatus(state).c_str());

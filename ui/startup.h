@@ -8,6 +8,9 @@ namespace ravel {
 int runWindowProgram();
 
 struct AppState;
+// Routes the menu, button and table commands to their handlers; commands
+// without one do nothing yet.
+void wireCommands(AppState& state);
 // The texts and check marks the main window starts with: the idle status
 // line, the not-yet-scanned status, the five settings marks (start with
 // Windows as the registry says) and the summary of the default ticks.

@@ -50,6 +50,10 @@ use_wine_prefix() {
     wine regedit "$RAVEL_ROOT/scripts/lib/fonts.reg" >>"$WINEPREFIX.log" 2>&1
     wineserver -w
   fi
+  # A server left from an earlier run may hold a display that is gone; start
+  # afresh so windows open on this run's display.
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w >/dev/null 2>&1 || true
   wineserver -p >/dev/null 2>&1 </dev/null || true  # fails when one already runs
   # Wine's own services start with the first program of a session and
   # inherit its output; start them here, on /dev/null, so that no test's

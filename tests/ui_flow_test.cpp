@@ -1,0 +1,243 @@
+// The scan and clean flows in the real window: a profile-like tree behind
+// the locating variables, message boxes answered by the test.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <set>
+
+#include "common/fmt_size.h"
+#include "settings/process_settings.h"
+#include "staging/history.h"
+#include "staging/manifest.h"
+#include "staging/staging_ops.h"
+#include "tests/support/temp_tree.h"
+#include "tests/ui_window_fixture.h"
+#include "ui/commands.h"
+#include "ui/flow_texts.h"
+#include "ui/status.h"
+#include "win/unique_handle.h"
+#include "win/utf.h"
+
+namespace ravel {
+namespace {
+
+struct Message {
+  std::wstring text, title;
+  UINT style;
+};
+
+// Records every text a label is given, however quickly the next follows.
+class TextRecorder {
+ public:
+  explicit TextRecorder(HWND label) : label_(label) { ::SetWindowSubclass(label_, proc, 1, reinterpret_cast<DWORD_PTR>(this)); }
+  ~TextRecorder() { ::RemoveWindowSubclass(label_, proc, 1); }
+  bool saw(const std::wstring& text) const { return seen_.count(text) > 0; }
+
+ private:
+  static LRESULT CALLBACK proc(HWND w, UINT m, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR self) {
+    if (m == WM_SETTEXT && lp) reinterpret_cast<TextRecorder*>(self)->seen_.insert(reinterpret_cast<const wchar_t*>(lp));
+    return ::DefSubclassProc(w, m, wp, lp);
+  }
+  HWND label_;
+  std::set<std::wstring> seen_;
+};
+
+class FlowTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    {
+      // The system temp folder is fixed when the catalogue is built. The
+      // variable cannot stay changed: the window needs the real Windows
+      // folder for its common controls.
+      test::ScopedEnv windows(L"SystemRoot", tree.path(L"Windows"));
+      state.cats = buildCategories();
+    }
+    installProcessSettings(&settings);
+    wireCommands(state);
+    // Old junk in the user's temp folder and a browser cache; a fresh file
+    // the guard keeps.
+    tree.file(L"Temp\\a.tmp", std::string(1000, 'a'));
+    tree.file(L"Temp\\sub\\b.tmp", std::string(2000, 'b'));
+    tree.file(L"Temp\\fresh.tmp", "new", test::hoursAgo(1));
+    tree.file(L"local\\Google\\Chrome\\User Data\\Default\\Cache\\c1", std::string(500, 'c'));
+    tree.dir(L"Windows\\Temp");
+    state.answerMessage = [this](const std::wstring& text, const std::wstring& title, UINT style) {
+      messages.push_back({text, title, style});
+      return answer;
+    };
+    open();
+  }
+  void TearDown() override {
+    ASSERT_TRUE(pumpUntil([this] { return !state.busy; })) << "a task outlived the test";
+    MainWindowTest::TearDown();
+    installProcessSettings(nullptr);
+  }
+
+  void waitIdle() { ASSERT_TRUE(pumpUntil([this] { return !state.busy; })); }
+  Category& cat(std::string_view id) { return *state.cats[row(id)]; }
+
+  test::ScopedEnv temp{L"TEMP", tree.path(L"Temp")};
+  test::ScopedEnv profile{L"USERPROFILE", tree.path(L"home")};
+  test::ScopedEnv programData{L"ProgramData", tree.path(L"ProgramData")};
+  std::vector<Message> messages;
+  int answer = IDYES;
+};
+
+TEST_F(FlowTest, AScanFillsTheTableRowByRowAndEndsWithItsTexts) {
+  TextRecorder status(state.statusLabel);
+  bool sawPartialTable = false;
+  runCommand(state, cmdScan);
+  EXPECT_TRUE(state.busy);
+  EXPECT_TRUE(::IsWindowVisible(state.progressBar));
+  EXPECT_FALSE(::IsWindowEnabled(state.scanButton));
+  ASSERT_TRUE(pumpUntil([&] {
+    // Sizes appear as each category finishes: the first row shows its size
+    // while the Chrome row has not been weighed yet.
+    if (itemText(state.catTable, 0, 1) != L"0 B" && itemText(state.catTable, row("chrome"), 1) == L"0 B")
+      sawPartialTable = true;
+    return !state.busy;
+  }));
+  EXPECT_TRUE(status.saw(L"正在扫描（1/12)：用户临时文件 …"));
+  EXPECT_TRUE(status.saw(L"正在扫描（12/12)：Windows.old 旧系统备份 …"));
+  EXPECT_TRUE(sawPartialTable);
+  EXPECT_TRUE(state.scanned);
+  EXPECT_EQ(textOf(state.statusLabel), scanDoneText(2, 3500));
+  EXPECT_EQ(textOf(state.footerLabel), L"就绪 · 累计释放 0 B");
+  EXPECT_EQ(itemText(state.catTable, 0, 1), fmtSize(3000));
+  EXPECT_EQ(itemText(state.catTable, 0, 2), L"2");
+  EXPECT_FALSE(::IsWindowVisible(state.progressBar));
+  EXPECT_TRUE(::IsWindowEnabled(state.scanButton));
+}
+
+TEST_F(FlowTest, CommandsDoNothingWhileBusy) {
+  runCommand(state, cmdScan);
+  runCommand(state, cmdScan);
+  runCommand(state, cmdClean);
+  runCommand(state, cmdSmartClean);
+  ::SendMessageW(state.mainWindow, WM_COMMAND, cmdScan, 0);  // as F5 does
+  EXPECT_FALSE(state.afterScan);
+  waitIdle();
+  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(test::pathExists(tree.path(L"Temp\\a.tmp")));
+}
+
+TEST_F(FlowTest, StartCleanScansFirstThenAsksAndNoChangesNothing) {
+  answer = IDNO;
+  runCommand(state, cmdClean);
+  waitIdle();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].title, L"开始清理");
+  EXPECT_EQ(messages[0].style, UINT(MB_YESNO | MB_ICONQUESTION));
+  EXPECT_EQ(messages[0].text, confirmCleanText(2, 3500));  // usertemp and chrome are ticked by the scan
+  std::wstring status = textOf(state.statusLabel);
+  EXPECT_TRUE(test::pathExists(tree.path(L"Temp\\a.tmp")));
+  EXPECT_TRUE(loadHistory().empty());
+  EXPECT_TRUE(loadManifests().empty());
+  EXPECT_EQ(textOf(state.statusLabel), status);
+}
+
+TEST_F(FlowTest, NothingTickedIsSaidAndNothingStarts) {
+  test::removeTree(tree.path(L"Temp"));
+  test::removeTree(tree.path(L"local\\Google"));
+  runCommand(state, cmdClean);
+  waitIdle();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text, kNothingTickedText);
+  EXPECT_EQ(messages[0].style, UINT(MB_OK | MB_ICONINFORMATION));
+  EXPECT_TRUE(loadHistory().empty());
+}
+
+TEST_F(FlowTest, SmartCleanTicksTheRecommendedCategoriesButNeverWindowsOld) {
+  test::writeFile(L"C:\\Windows.old\\old.sys", "old system");
+  runCommand(state, cmdScan);
+  waitIdle();
+  for (const auto& c : state.cats) c->Checked = false;
+  cat("winold").Checked = true;
+  runCommand(state, cmdSmartClean);
+  test::removeTree(L"C:\\Windows.old");
+  EXPECT_TRUE(cat("usertemp").Checked);
+  EXPECT_TRUE(cat("chrome").Checked);
+  EXPECT_FALSE(cat("winold").Checked);
+  EXPECT_TRUE(cat("winold").Exists);
+  EXPECT_EQ(textOf(state.statusLabel), L"智能清理 · 已勾选推荐项");
+  EXPECT_EQ(textOf(state.footerLabel), smartCleanFooter(2, 3500));
+  EXPECT_EQ(textOf(state.summaryLabel), summaryText(2, 3500));
+  EXPECT_TRUE(itemChecked(state.catTable, row("usertemp")));
+  EXPECT_FALSE(itemChecked(state.catTable, row("winold")));
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(FlowTest, ACleanReportsEachCategoryRecordsTheLedgerAndRescans) {
+  runCommand(state, cmdScan);
+  waitIdle();
+  // One file held open without delete sharing: skipped, with its reason.
+  UniqueFile held(::CreateFileW(tree.path(L"Temp\\sub\\b.tmp").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(held);
+  TextRecorder status(state.statusLabel);
+  runCommand(state, cmdClean);
+  ASSERT_TRUE(pumpUntil([&] { return messages.size() == 2; }));  // the confirmation, then the report
+  EXPECT_TRUE(status.saw(L"正在清理：用户临时文件 …"));
+  EXPECT_TRUE(status.saw(L"正在清理：Chrome 浏览器缓存 …"));
+  EXPECT_TRUE(status.saw(L"清理完成"));
+  const Message& report = messages[1];
+  EXPECT_EQ(report.title, L"清理报告");
+  EXPECT_EQ(report.style, UINT(MB_OK | MB_ICONINFORMATION));
+  EXPECT_EQ(report.text.rfind(L"清理完成。\n\n用户临时文件：释放 1000 B（1 个文件，移入暂存区），跳过 1 个（原因：", 0), 0u)
+      << ravel::narrow(report.text);
+  EXPECT_NE(report.text.find(L"\nChrome 浏览器缓存：释放 500 B（1 个文件，移入暂存区）\n\n本次共释放 1.5 KB，跳过 1 个文件（多为正被占用的文件）。\n暂存区的文件保留 7 天，可在「暂存区」里恢复或彻底删除。"),
+            std::wstring::npos)
+      << ravel::narrow(report.text);
+  auto ledger = loadHistory();
+  ASSERT_EQ(ledger.size(), 1u);
+  EXPECT_EQ(ledger[0].FreedBytes, 1500);
+  EXPECT_EQ(loadManifests().size(), 1u);
+  // After the report, a rescan shows the table as the clean left it.
+  waitIdle();
+  EXPECT_EQ(itemText(state.catTable, 0, 1), fmtSize(2000));
+  EXPECT_EQ(textOf(state.footerLabel), L"上次清理释放 1.5 KB · 累计释放 1.5 KB");
+  EXPECT_TRUE(test::pathExists(tree.path(L"Temp\\fresh.tmp")));
+}
+
+TEST_F(FlowTest, ACleanThatFreesNothingStillAddsALedgerEntry) {
+  settings.ConfirmClean = false;
+  runCommand(state, cmdScan);
+  waitIdle();
+  test::removeTree(tree.path(L"Temp\\a.tmp"));
+  test::removeTree(tree.path(L"Temp\\sub"));
+  for (const auto& c : state.cats) c->Checked = c->ID == "usertemp";
+  runCommand(state, cmdClean);  // no confirmation: straight to the clean
+  ASSERT_TRUE(pumpUntil([&] { return !messages.empty(); }));
+  EXPECT_EQ(messages[0].title, L"清理报告");
+  waitIdle();
+  auto ledger = loadHistory();
+  ASSERT_EQ(ledger.size(), 1u);
+  EXPECT_EQ(ledger[0].FreedBytes, 0);
+  EXPECT_EQ(textOf(state.footerLabel), L"上次清理释放 0 B · 累计释放 0 B");
+}
+
+TEST_F(FlowTest, ClosingDuringACleanStopsItRecordsTheBatchAndCloses) {
+  for (int i = 0; i < 300; ++i) tree.file(L"Temp\\many\\f" + std::to_wstring(i), "file " + std::to_string(i));
+  settings.ConfirmClean = false;
+  runCommand(state, cmdScan);
+  waitIdle();
+  runCommand(state, cmdClean);
+  ASSERT_TRUE(pumpUntil([&] { return textOf(state.statusLabel).rfind(L"正在清理", 0) == 0; }));
+  ::PostMessageW(state.mainWindow, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(pumpUntil([&] { return state.mainWindow == nullptr; }));
+  EXPECT_TRUE(messages.empty()) << "no report box while closing";
+  // Every file that left its place is in a listed batch, and comes back.
+  auto batches = loadManifests();
+  ASSERT_EQ(batches.size(), 1u);
+  RestoreCounts counts = restoreBatch(batches[0]);
+  EXPECT_EQ(counts.skipped, 0);
+  EXPECT_GT(counts.restored, 0);
+  for (int i = 0; i < 300; ++i)
+    EXPECT_EQ(test::readFile(tree.path(L"Temp\\many\\f" + std::to_wstring(i))), "file " + std::to_string(i));
+}
+
+}  // namespace
+}  // namespace ravel

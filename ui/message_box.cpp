@@ -1,0 +1,12 @@
+#include "ui/message_box.h"
+
+#include "ui/app_state.h"
+
+namespace ravel {
+
+int showMessage(AppState& state, const std::wstring& text, const std::wstring& title, UINT style) {
+  if (state.answerMessage) return state.answerMessage(text, title, style);
+  return ::MessageBoxW(state.mainWindow, text.c_str(), title.c_str(), style);
+}
+
+}  // namespace ravel
