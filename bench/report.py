@@ -163,6 +163,32 @@ Peak memory is the peak working set the run added above its start.
 - The raw manifest write flushes the file to the disk, as `saveManifest`
   does: both must survive a crash. The extra-saves figure is the bytes all
   manifest saves of the run wrote beyond the final manifest's size.
+- `--large` adds the collection of a 1,000,000-file tree (10,000 folders).
+
+## Where the engine stays above its floor, and why
+
+- **Delete.** `DeleteFileW` is one open with delete-on-close and a close.
+  The engine opens each file without following links, asks for its final
+  path (`GetFinalPathNameByHandleW`), compares it with the location's own,
+  and only then marks the handle for deletion: the check is what keeps an
+  elevated clean from being led through a junction planted after the walk.
+  Timed alone over 20,000 files under Wine, the open and close take about
+  120 µs per file and the final-path query adds about 60 µs, about half of
+  the whole raw `DeleteFileW` (about 135 µs); the name query that could
+  replace it (`FileNameInfo`) costs more still. Bringing delete under 1.5 ×
+  needs a check without a per-file path query, such as holding the checked
+  parent folder open without delete sharing (so it cannot be swapped) and
+  opening files relative to it; that is a change to the safety design, not
+  a tuning.
+- **Staging** pays the same check, but a rename under Wine costs far more
+  than the check, and the engine's rename through the handle measures a
+  little cheaper here than `MoveFileExW` on the path.
+- **Manifest save.** The write itself costs what the raw write costs; the
+  rest is making 20 MB of text: converting 200,000 paths to UTF-8 and
+  escaping them. **Manifest load** parses the whole document with the JSON
+  library before the entries are made (the whole load runs at about
+  27 MB/s here); no JSON parse comes near 3 × a read of the bytes from the
+  page cache, which only copies them.
 """
 
 if __name__ == "__main__":
