@@ -11,8 +11,12 @@ namespace {
 void appendString(std::string& out, std::string_view s) {
   static const char kHex[] = "0123456789abcdef";
   out += '"';
+  size_t plain = 0;  // start of the run of bytes that need no escaping, appended whole
   for (size_t i = 0; i < s.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x20 && c != '"' && c != '\\' && c != '<' && c != '>' && c != '&' && c != 0xE2) continue;
+    out.append(s.data() + plain, i - plain);
+    plain = i + 1;
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -36,11 +40,13 @@ void appendString(std::string& out, std::string_view s) {
           // U+2028 and U+2029 end a line in JavaScript.
           out += static_cast<unsigned char>(s[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
           i += 2;
+          plain = i + 1;
         } else {
           out += static_cast<char>(c);
         }
     }
   }
+  out.append(s.data() + plain, s.size() - plain);
   out += '"';
 }
 
@@ -102,6 +108,8 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 }  // namespace
+
+void appendJsonString(std::string& out, std::string_view utf8) { appendString(out, utf8); }
 
 std::string jsonText(const Json& value) {
   std::string out;

@@ -28,6 +28,10 @@ using Json = nlohmann::ordered_json;
 
 std::string jsonText(const Json& value);
 
+// Appends one string value as jsonText writes it (quoted and escaped), for
+// writers that produce the same layout without building a document first.
+void appendJsonString(std::string& out, std::string_view utf8);
+
 // Empty on malformed JSON (invalid UTF-8 included).
 std::optional<Json> parseJson(std::string_view text);
 

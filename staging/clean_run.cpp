@@ -15,8 +15,10 @@ bool pathTaken(const std::wstring& path) { return ::GetFileAttributesW(osPath(pa
 
 // When to save the manifest of a run in progress. Saves within a category
 // wait at least two seconds and until the batch has grown by half since
-// the last save, so the extra writing stays below twice the final
-// manifest's size however many files the run stages.
+// the last save. Each such save is then at most two thirds of the next, so
+// together they write less than three times the final manifest's size
+// however many files the run stages (the last of them can come just before
+// the final save).
 class SaveSchedule {
  public:
   explicit SaveSchedule(batchManifest& batch) : batch_(batch) {}

@@ -24,6 +24,7 @@ std::optional<batchManifest> parseManifest(std::string_view text) {
     return std::nullopt;
   if (const Json* entries = jsonMember(*root, "entries"); entries && !entries->is_null()) {
     if (!entries->is_array()) return std::nullopt;
+    m.Entries.reserve(entries->size());
     for (const Json& e : *entries) {
       if (!(e.is_object() || e.is_null())) return std::nullopt;
       batchEntry entry;
@@ -58,20 +59,35 @@ int64_t batchManifest::totalSize() const {
   return total;
 }
 
+// Written straight out in jsonText's layout rather than through a document:
+// a batch can hold a million entries, and building a document of them costs
+// many times the writing.
 std::string manifestJson(const batchManifest& manifest) {
-  Json entries = Json::array();
-  for (const batchEntry& e : manifest.Entries) {
-    Json entry = Json::object();
-    entry["orig"] = narrow(e.Orig);
-    entry["staged"] = narrow(e.Staged);
-    entry["size"] = e.Size;
-    entries.push_back(std::move(entry));
+  std::string out;
+  out.reserve(128 + manifest.Entries.size() * 160);
+  out += "{\n  \"id\": ";
+  appendJsonString(out, narrow(manifest.ID));
+  out += ",\n  \"createdAt\": ";
+  appendJsonString(out, formatRfc3339(manifest.CreatedAt));
+  out += ",\n  \"entries\": ";
+  if (manifest.Entries.empty()) {
+    out += "[]";
+  } else {
+    out += "[\n";
+    for (size_t i = 0; i < manifest.Entries.size(); ++i) {
+      const batchEntry& e = manifest.Entries[i];
+      out += i ? ",\n    {\n      \"orig\": " : "    {\n      \"orig\": ";
+      appendJsonString(out, narrow(e.Orig));
+      out += ",\n      \"staged\": ";
+      appendJsonString(out, narrow(e.Staged));
+      out += ",\n      \"size\": ";
+      out += std::to_string(e.Size);
+      out += "\n    }";
+    }
+    out += "\n  ]";
   }
-  Json root = Json::object();
-  root["id"] = narrow(manifest.ID);
-  root["createdAt"] = formatRfc3339(manifest.CreatedAt);
-  root["entries"] = std::move(entries);
-  return jsonText(root);
+  out += "\n}";
+  return out;
 }
 
 MaybeError saveManifest(const batchManifest& manifest) {

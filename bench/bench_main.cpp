@@ -1,0 +1,56 @@
+// ravelmoss-bench: measures one figure per run and prints it as one line of
+// key=value pairs. scripts/bench builds the trees, runs the figures in
+// interleaved rounds and writes the table.
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+#include "bench/figures.h"
+
+namespace {
+
+constexpr wchar_t kUsage[] =
+    L"usage: ravelmoss-bench DATA FIGURE [ARG]\n"
+    L"  DATA is the folder LOCALAPPDATA points to for the run (the data folder is DATA\\Ravelmoss)\n"
+    L"  figures: scan DIR | scan-raw DIR | collect DIR | stage DIR | stage-raw DIR | delete DIR |\n"
+    L"           delete-raw DIR | manifest-save N | manifest-text N |\n"
+    L"           manifest-write-raw N | manifest-load | manifest-read-raw\n";
+
+bool is(const wchar_t* a, const wchar_t* b) { return std::wcscmp(a, b) == 0; }
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  using namespace ravel::bench;
+  if (argc < 3) {
+    std::fwprintf(stderr, L"%ls", kUsage);
+    return 2;
+  }
+  // Everything the run stages or saves stays inside the benchmark's tree.
+  ::SetEnvironmentVariableW(L"LOCALAPPDATA", argv[1]);
+  const wchar_t* figure = argv[2];
+  const std::wstring arg = argc > 3 ? argv[3] : L"";
+  const long long count = argc > 3 ? std::wcstoll(argv[3], nullptr, 10) : 0;
+
+  Report report;
+  if (is(figure, L"scan")) report = engineScan(arg);
+  else if (is(figure, L"scan-raw")) report = rawScan(arg);
+  else if (is(figure, L"collect")) report = engineCollect(arg);
+  else if (is(figure, L"stage")) report = engineClean(arg, true);
+  else if (is(figure, L"stage-raw")) report = rawStage(arg);
+  else if (is(figure, L"delete")) report = engineClean(arg, false);
+  else if (is(figure, L"delete-raw")) report = rawDelete(arg);
+  else if (is(figure, L"manifest-save")) report = engineManifestSave(count);
+  else if (is(figure, L"manifest-text")) report = engineManifestText(count);
+  else if (is(figure, L"manifest-write-raw")) report = rawManifestWrite(count);
+  else if (is(figure, L"manifest-load")) report = engineManifestLoad();
+  else if (is(figure, L"manifest-read-raw")) report = rawManifestRead();
+  else {
+    std::fwprintf(stderr, L"%ls", kUsage);
+    return 2;
+  }
+  print(report);
+  return 0;
+}

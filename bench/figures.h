@@ -1,0 +1,37 @@
+#pragma once
+// The figures one benchmark run can measure. Each takes Windows paths and
+// returns what it did; the engine figures go through the program's own
+// code, the raw ones through the plainest Win32 loop that does the same.
+#include <cstdint>
+#include <string>
+
+#include "bench/measure.h"
+#include "staging/manifest.h"
+
+namespace ravel::bench {
+
+// A category whose one location is the tree at `folder`.
+Report engineScan(const std::wstring& folder);
+Report engineCollect(const std::wstring& folder);
+// A clean run of one category (staged or direct) over `folder`; the data
+// folder is wherever LOCALAPPDATA points.
+Report engineClean(const std::wstring& folder, bool stage);
+Report engineManifestSave(int64_t entries);
+// manifestJson alone: the part of a save that is not I/O.
+Report engineManifestText(int64_t entries);
+Report engineManifestLoad();
+
+Report rawScan(const std::wstring& folder);
+// Moves every file below `folder` into the staging layout of batch "raw".
+Report rawStage(const std::wstring& folder);
+Report rawDelete(const std::wstring& folder);
+// The bytes saveManifest would write, written and read back plainly
+// (create, write, flush; open, read).
+Report rawManifestWrite(int64_t entries);
+Report rawManifestRead();
+
+// The batch both manifest figures write: `entries` files of a tree three
+// folders deep, staged under a fixed id.
+batchManifest benchBatch(int64_t entries);
+
+}  // namespace ravel::bench

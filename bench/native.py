@@ -1,0 +1,76 @@
+#!/usr/bin/env python3
+"""Native side of the benchmark: makes the synthetic trees (much faster
+from Linux than from a Windows program under Wine) and runs the native
+floors the Windows figures are compared with. Prints one key=value line
+per timed figure, like ravelmoss-bench."""
+import os
+import random
+import sys
+import time
+
+
+def make_tree(root, files, fan):
+    """`files` files of 0 to 4 KB spread evenly over the leaf folders of a
+    tree whose levels have `fan` folders each (10 10 20: 2,000 leaves)."""
+    leaves = [root]
+    for width in fan:
+        leaves = [os.path.join(parent, "d%02d" % i) for parent in leaves for i in range(width)]
+    rng = random.Random(7)
+    zeros = bytes(4096)
+    for leaf in leaves:
+        os.makedirs(leaf, exist_ok=True)
+    for n in range(files):
+        path = os.path.join(leaves[n % len(leaves)], "f%07d.tmp" % n)
+        with open(path, "wb") as f:
+            f.write(zeros[: rng.randint(0, 4096)])
+
+
+def make_flat(folder, files):
+    make_tree(folder, files, [])
+
+
+def all_files(root):
+    for folder, _, names in os.walk(root):
+        for name in names:
+            yield os.path.join(folder, name)
+
+
+def report(start, files):
+    print("seconds=%.6f files=%d" % (time.perf_counter() - start, files))
+
+
+def stage(source, batch):
+    start = time.perf_counter()
+    os.makedirs(batch, exist_ok=True)
+    moved = 0
+    for i, path in enumerate(list(all_files(source))):
+        os.rename(path, os.path.join(batch, "%08d" % i))
+        moved += 1
+    report(start, moved)
+
+
+def delete(source):
+    start = time.perf_counter()
+    deleted = 0
+    for path in list(all_files(source)):
+        os.unlink(path)
+        deleted += 1
+    report(start, deleted)
+
+
+def main(argv):
+    command, args = argv[1], argv[2:]
+    if command == "tree":
+        make_tree(args[0], int(args[1]), [int(a) for a in args[2:]])
+    elif command == "flat":
+        make_flat(args[0], int(args[1]))
+    elif command == "stage":
+        stage(args[0], args[1])
+    elif command == "delete":
+        delete(args[0])
+    else:
+        sys.exit("usage: native.py tree DIR FILES FAN... | flat DIR FILES | stage SRC BATCH | delete SRC")
+
+
+if __name__ == "__main__":
+    main(sys.argv)

@@ -1,0 +1,195 @@
+#!/usr/bin/env python3
+"""Turns the runs scripts/bench collected into the table it prints and
+writes to docs/PERFORMANCE.md: medians per figure, files per second, the
+ratios to the raw-API and native floors, peak memory, and the targets."""
+import os
+import platform
+import statistics
+import subprocess
+import sys
+import time
+from collections import defaultdict
+
+
+def load(path):
+    runs = defaultdict(lambda: defaultdict(list))
+    for line in open(path):
+        label, *pairs = line.split()
+        for pair in pairs:
+            key, value = pair.split("=")
+            runs[label][key].append(float(value))
+    return runs
+
+
+def median(runs, label, key):
+    values = runs.get(label, {}).get(key)
+    return statistics.median(values) if values else None
+
+
+def seconds(s):
+    return "%.3f s" % s if s >= 0.1 else "%.1f ms" % (s * 1000)
+
+
+def megabytes(b):
+    return "%.1f MB" % (b / 1e6)
+
+
+def ratio(a, b):
+    return "%.2f ×" % (a / b) if a is not None and b else ""
+
+
+def main(results, out, command, rounds):
+    runs = load(results)
+    rows = []  # figure, median, files/s, × raw, × native, memory
+    checks = []  # target, value, met
+
+    def row(name, label, raw=None, native=None, files=None, memory=True, per_file=False):
+        s = median(runs, label, "seconds")
+        if s is None:
+            return None
+        n = files or median(runs, label, "files")
+        mem = median(runs, label, "peak_ws") if memory else None
+        mem_text = ""
+        if mem is not None:
+            mem_text = megabytes(mem) + (" (%.0f B/file)" % (mem / n) if per_file and n else "")
+        rows.append((name, seconds(s), "{:,.0f}".format(n / s) if n else "",
+                     ratio(s, median(runs, raw, "seconds")) if raw else "",
+                     ratio(s, median(runs, native, "seconds")) if native else "", mem_text))
+        return s
+
+    def baseline(name, label, files=None):
+        s = median(runs, label, "seconds")
+        if s is None:
+            return
+        n = files or median(runs, label, "files")
+        rows.append(("  " + name, seconds(s), "{:,.0f}".format(n / s) if n else "", "", "", ""))
+
+    def target(text, value, limit, unit="×"):
+        if value is not None:
+            checks.append((text, "%.2f %s" % (value, unit) if unit == "×" else "%.0f %s" % (value, unit),
+                           "met" if value <= limit else "missed"))
+
+    def over(a, b):
+        sa, sb = median(runs, a, "seconds"), median(runs, b, "seconds")
+        return sa / sb if sa and sb else None
+
+    row("scan, 200,000-file tree (Category::scan)", "scan.engine", "scan.raw", "scan.native")
+    baseline("raw FindFirstFileExW loop", "scan.raw")
+    baseline("native find -printf %s, summed", "scan.native", median(runs, "scan.raw", "files"))
+    target("scan ≤ 1.15 × raw listing loop", over("scan.engine", "scan.raw"), 1.15)
+    target("scan ≤ 3.5 × native find", over("scan.engine", "scan.native"), 3.5)
+
+    for size, label in (("200,000", "collect200k"), ("1,000,000", "collect1m")):
+        row("collect, %s-file tree (collectFiles)" % size, label + ".engine", per_file=True)
+    for label in ("collect1m.engine", "collect200k.engine"):
+        mem, n = median(runs, label, "peak_ws"), median(runs, label, "files")
+        if mem is not None and n:
+            target("collect ≤ 120 B/file peak memory (%s files)" % "{:,.0f}".format(n), mem / n, 120, "B/file")
+            break
+
+    for n, text in ((2000, "2,000"), (20000, "20,000")):
+        row("stage %s files into a batch (runClean, staged)" % text, "stage%d.engine" % n, "stage%d.raw" % n,
+            "stage%d.native" % n)
+        baseline("raw MoveFileExW loop, same layout", "stage%d.raw" % n)
+        baseline("native rename loop", "stage%d.native" % n)
+        target("stage %s ≤ 1.5 × raw MoveFileExW loop" % text, over("stage%d.engine" % n, "stage%d.raw" % n), 1.5)
+
+    row("delete 20,000 files (runClean, direct)", "delete20000.engine", "delete20000.raw", "delete20000.native")
+    baseline("raw DeleteFileW loop", "delete20000.raw")
+    baseline("native unlink loop", "delete20000.native")
+    target("delete ≤ 1.5 × raw DeleteFileW loop", over("delete20000.engine", "delete20000.raw"), 1.5)
+
+    entries = median(runs, "manifest.save", "files")
+    size = median(runs, "manifest.save", "bytes")
+    row("saveManifest, 100,000 entries (%s)" % megabytes(size or 0), "manifest.save", "manifest.write-raw")
+    baseline("of which manifestJson (making the text)", "manifest.text")
+    baseline("raw write of the same bytes (create, write, flush)", "manifest.write-raw", entries)
+    row("loadManifests, 100,000 entries", "manifest.load", "manifest.read-raw")
+    baseline("raw read of the same bytes", "manifest.read-raw", entries)
+    target("manifest save ≤ 3 × raw write", over("manifest.save", "manifest.write-raw"), 3)
+    target("manifest load ≤ 3 × raw read", over("manifest.load", "manifest.read-raw"), 3)
+
+    final = median(runs, "stage20000.engine", "manifest_bytes")
+    written = median(runs, "stage20000.engine", "saved_bytes")
+    if final and written:
+        target("extra manifest saves of the 20,000-file staged run ≤ 3 × final manifest", (written - final) / final, 3)
+
+    header = ("figure", "median", "files/s", "× raw API", "× native", "peak memory")
+    lines = ["| " + " | ".join(header) + " |", "|" + "|".join(["---"] * len(header)) + "|"]
+    lines += ["| " + " | ".join(r) + " |" for r in rows]
+    target_lines = ["| target | measured | |", "|---|---|---|"] + ["| %s | %s | %s |" % c for c in checks]
+
+    wine = subprocess.run(["wine", "--version"], capture_output=True, text=True).stdout.strip()
+    cpu = next((l.split(":", 1)[1].strip() for l in open("/proc/cpuinfo") if l.startswith("model name")), "?")
+    machine = "%s, %d cores, %s, %s, Linux %s" % (cpu, os.cpu_count(), wine, time.strftime("%Y-%m-%d"),
+                                                platform.release())
+    print("\n".join(lines + [""] + target_lines))
+    with open(out, "w") as f:
+        f.write(DOC.format(command=command, rounds=rounds, machine=machine, table="\n".join(lines),
+                           targets="\n".join(target_lines)))
+
+
+DOC = """# Performance
+
+Measured with
+
+    {command}
+
+on {machine}. Every figure is the median of {rounds} interleaved rounds,
+each run a process of its own under one persistent wineserver, with warm
+caches. "× raw API" compares with the plainest Win32 loop doing the same work
+in the same program; "× native" with the same work done by Linux directly.
+Peak memory is the peak working set the run added above its start.
+
+{table}
+
+{targets}
+
+## Reading the figures
+
+- The trees are synthetic: 200,000 files of 0 to 4 KB in 2,000 folders
+  three levels deep, and flat folders of 2,000 and 20,000 files, made
+  natively in the benchmark's own Wine prefix (`build/wineprefix-bench`).
+- Stage and delete times include the walk that finds the files, for the
+  engine and for the raw loops alike. The engine opens every file without
+  following links, checks its final path against the location and acts
+  through that handle; the raw loops call `MoveFileExW` and `DeleteFileW`
+  on the listed paths.
+- Wine compares every new name in a folder with all existing names, so a
+  rename into a folder that already holds n files costs time in proportion
+  to n (NTFS indexes names). Staging 20,000 files into one batch folder
+  therefore costs much more per file than staging 2,000, in the raw loop as
+  much as in the engine; the native rename loop does not pay it.
+- The raw manifest write flushes the file to the disk, as `saveManifest`
+  does: both must survive a crash. The extra-saves figure is the bytes all
+  manifest saves of the run wrote beyond the final manifest's size.
+- `--large` adds the collection of a 1,000,000-file tree (10,000 folders).
+
+## Where the engine stays above its floor, and why
+
+- **Delete.** `DeleteFileW` is one open with delete-on-close and a close.
+  The engine opens each file without following links, asks for its final
+  path (`GetFinalPathNameByHandleW`), compares it with the location's own,
+  and only then marks the handle for deletion: the check is what keeps an
+  elevated clean from being led through a junction planted after the walk.
+  Timed alone over 20,000 files under Wine, the open and close take about
+  120 µs per file and the final-path query adds about 60 µs, about half of
+  the whole raw `DeleteFileW` (about 135 µs); the name query that could
+  replace it (`FileNameInfo`) costs more still. Bringing delete under 1.5 ×
+  needs a check without a per-file path query, such as holding the checked
+  parent folder open without delete sharing (so it cannot be swapped) and
+  opening files relative to it; that is a change to the safety design, not
+  a tuning.
+- **Staging** pays the same check, but a rename under Wine costs far more
+  than the check, and the engine's rename through the handle measures a
+  little cheaper here than `MoveFileExW` on the path.
+- **Manifest save.** The write itself costs what the raw write costs; the
+  rest is making 20 MB of text: converting 200,000 paths to UTF-8 and
+  escaping them. **Manifest load** parses the whole document with the JSON
+  library before the entries are made (the whole load runs at about
+  27 MB/s here); no JSON parse comes near 3 × a read of the bytes from the
+  page cache, which only copies them.
+"""
+
+if __name__ == "__main__":
+    main(sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4])

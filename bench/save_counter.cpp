@@ -1,0 +1,33 @@
+// Counts what the manifest saves of a clean run write. The link routes
+// every call of saveManifest through here (--wrap), so the figure is the
+// bytes each save really left on disk, without touching the engine.
+#include <windows.h>
+
+#include "bench/measure.h"
+#include "staging/data_dir.h"
+#include "staging/manifest.h"
+#include "win/long_path.h"
+
+namespace {
+int64_t g_saves = 0;
+int64_t g_savedBytes = 0;
+}  // namespace
+
+// The symbols the linker pairs with saveManifest's mangled name.
+extern "C" ravel::MaybeError __real__ZN5ravel12saveManifestERKNS_13batchManifestE(const ravel::batchManifest& manifest);
+
+extern "C" ravel::MaybeError __wrap__ZN5ravel12saveManifestERKNS_13batchManifestE(const ravel::batchManifest& manifest) {
+  ravel::MaybeError e = __real__ZN5ravel12saveManifestERKNS_13batchManifestE(manifest);
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!e && ::GetFileAttributesExW(ravel::osPath(ravel::manifestPath(manifest.ID)).c_str(), GetFileExInfoStandard, &data)) {
+    ++g_saves;
+    g_savedBytes += static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+  }
+  return e;
+}
+
+namespace ravel::bench {
+
+SaveCount manifestSaves() { return {g_saves, g_savedBytes}; }
+
+}  // namespace ravel::bench
