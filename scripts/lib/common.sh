@@ -21,7 +21,7 @@ ensure_packages() {
   fi
   echo "installing ${missing[*]} ..." >&2
   apt-get update -qq >/dev/null
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
 }
 
 # Configures (once) and builds; extra arguments go to the configure step.
