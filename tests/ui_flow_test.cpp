@@ -225,7 +225,7 @@ TEST_F(FlowTest, ClosingDuringACleanStopsItRecordsTheBatchAndCloses) {
   runCommand(state, cmdScan);
   waitIdle();
   runCommand(state, cmdClean);
-  ASSERT_TRUE(pumpUntil([&] { return textOf(state.statusLabel).rfind(L"正在清理", 0) == 0; }));
+  ASSERT_TRUE(pumpUntil([&] { return state.progressCategory != nullptr; }));  // the clean is under way
   ::PostMessageW(state.mainWindow, WM_CLOSE, 0, 0);
   ASSERT_TRUE(pumpUntil([&] { return state.mainWindow == nullptr; }));
   EXPECT_TRUE(messages.empty()) << "no report box while closing";

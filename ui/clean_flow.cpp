@@ -21,10 +21,6 @@ namespace {
 
 constexpr wchar_t kCleanTitle[] = L"开始清理";
 
-void setText(HWND label, const std::wstring& text) {
-  if (label) ::SetWindowTextW(label, text.c_str());
-}
-
 // Runs `command` once the first scan has completed: at once when one has,
 // else as the continuation of a scan started now.
 bool scanFirst(AppState& state, void (*command)(AppState&)) {
@@ -45,7 +41,7 @@ void cleanStarted(AppState& state) {
 }
 
 void cleanProgressed(AppState& state, const Category& category, int64_t done) {
-  setText(state.statusLabel, L"正在清理：" + category.Name + L" …");
+  setLabelText(state.statusLabel, cleanProgressText(category.Name));
   HWND bar = state.progressBar;
   const int64_t scannedCount = category.Count.load();
   if (state.progressCategory != &category) {
@@ -58,10 +54,10 @@ void cleanProgressed(AppState& state, const Category& category, int64_t done) {
 void cleanReported(AppState& state, int64_t freed, int64_t skipped, const std::wstring& report) {
   setBusy(state, false);
   state.cleaning = false;
-  setText(state.statusLabel, L"清理完成");
+  setLabelText(state.statusLabel, L"清理完成");
   int64_t freedInAll = 0;
   for (const historyEntry& e : loadHistory()) freedInAll += e.FreedBytes;
-  setText(state.footerLabel, cleanDoneFooter(freed, skipped, freedInAll));
+  setLabelText(state.footerLabel, cleanDoneFooter(freed, skipped, freedInAll));
   if (state.closeAfterClean) {  // the window was closed meanwhile: the batch is recorded, now it may go
     if (state.mainWindow) ::PostMessageW(state.mainWindow, WM_CLOSE, 0, 0);
     return;
@@ -112,8 +108,8 @@ void smartClean(AppState& state) {
   updateSummary(state);
   int64_t bytes = 0;
   size_t n = tickedCategories(state, bytes).size();
-  setText(state.statusLabel, L"智能清理 · 已勾选推荐项");
-  setText(state.footerLabel, smartCleanFooter(static_cast<int64_t>(n), bytes));
+  setLabelText(state.statusLabel, L"智能清理 · 已勾选推荐项");
+  setLabelText(state.footerLabel, smartCleanFooter(static_cast<int64_t>(n), bytes));
 }
 
 void startClean(AppState& state) {

@@ -15,6 +15,12 @@ std::wstring scanDoneText(int64_t categories, int64_t bytes) {
   return L"共 " + std::to_wstring(categories) + L" 项 · 可清理 " + fmtSize(bytes);
 }
 
+std::wstring cleanProgressText(const std::wstring& name) {
+  std::wstring text = L"正在清理：";
+  text.append(name).append(L" …");
+  return text;
+}
+
 std::wstring smartCleanFooter(int64_t ticked, int64_t bytes) {
   return L"智能清理已勾选 " + std::to_wstring(ticked) + L" 类（约 " + fmtSize(bytes) +
          L"）· Windows.old 不在推荐内，确认后点「开始清理」";

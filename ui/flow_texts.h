@@ -9,6 +9,8 @@ namespace ravel {
 std::wstring scanProgressText(int i, int n, const std::wstring& name);
 // "共 n 项 · 可清理 size" at the end of a scan.
 std::wstring scanDoneText(int64_t categories, int64_t bytes);
+// "正在清理：name …" while a category is cleaned.
+std::wstring cleanProgressText(const std::wstring& name);
 // The status line after a smart clean ticked n categories of `bytes`.
 std::wstring smartCleanFooter(int64_t ticked, int64_t bytes);
 // The question before a clean of n categories of about `bytes`.

@@ -16,10 +16,6 @@ namespace {
 // The pause after each category, so the rows visibly fill one by one.
 constexpr DWORD kPauseAfterCategoryMs = 120;
 
-void setText(HWND label, const std::wstring& text) {
-  if (label) ::SetWindowTextW(label, text.c_str());
-}
-
 void startMarquee(AppState& state) {
   HWND bar = state.progressBar;
   if (!bar) return;
@@ -31,8 +27,8 @@ void startMarquee(AppState& state) {
 void scanEnded(AppState& state, int64_t count, int64_t total) {
   setBusy(state, false);
   state.scanned = true;
-  setText(state.statusLabel, scanDoneText(count, total));
-  setText(state.footerLabel, defaultStatus(state));
+  setLabelText(state.statusLabel, scanDoneText(count, total));
+  setLabelText(state.footerLabel, defaultStatus(state));
   if (state.afterScan) {
     auto next = std::move(state.afterScan);
     state.afterScan = nullptr;
@@ -47,7 +43,7 @@ void scanTask(AppState& state) {
   const int n = static_cast<int>(state.cats.size());
   for (int i = 0; i < n; ++i) {
     Category& c = *state.cats[i];
-    state.queue.post([&state, i, n, name = c.Name] { setText(state.statusLabel, scanProgressText(i + 1, n, name)); });
+    state.queue.post([&state, i, n, name = c.Name] { setLabelText(state.statusLabel, scanProgressText(i + 1, n, name)); });
     c.scan();
     state.queue.post([&state] {
       state.catModel.PublishRowsReset();

@@ -46,8 +46,8 @@ void wireCommands(AppState& state) {
 }
 
 void showStartTexts(AppState& state, bool autoStartOn) {
-  if (state.footerLabel) ::SetWindowTextW(state.footerLabel, defaultStatus(state).c_str());
-  if (state.statusLabel) ::SetWindowTextW(state.statusLabel, L"尚未扫描，点「开始扫描」");
+  setLabelText(state.footerLabel, defaultStatus(state));
+  setLabelText(state.statusLabel, L"尚未扫描，点「开始扫描」");
   setMenuCheck(state.autoStartAction, autoStartOn);
   if (const Settings* s = state.settings) {
     setMenuCheck(state.trayAction, s->Tray.load());

@@ -47,7 +47,11 @@ void updateSummary(AppState& state) {
     ++n;
     sum += c->Size.load();
   }
-  if (state.summaryLabel) ::SetWindowTextW(state.summaryLabel, summaryText(n, sum).c_str());
+  setLabelText(state.summaryLabel, summaryText(n, sum));
+}
+
+void setLabelText(HWND label, const std::wstring& text) {
+  if (label) ::SetWindowTextW(label, text.c_str());
 }
 
 std::wstring defaultStatus(const AppState& state) {

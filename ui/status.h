@@ -1,6 +1,8 @@
 #pragma once
 // The texts of the summary bar and the status line, and the busy state
 // that locks the controls while a scan or clean runs. UI thread only.
+#include <windows.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,6 +20,10 @@ std::wstring summaryText(int64_t ticked, int64_t bytes);
 std::wstring ledgerStatusText(const std::vector<historyEntry>& ledger, const std::wstring& purgeNote);
 // The note for n expired batches purged at start-up; empty for none.
 std::wstring purgeNoteText(int purged);
+
+// Sets a label's text; a label that does not exist (yet, or any more) is
+// skipped, as every widget update is.
+void setLabelText(HWND label, const std::wstring& text);
 
 // Recounts the ticked categories and their size into the summary label.
 void updateSummary(AppState& state);
