@@ -18,6 +18,14 @@ bool metadataFails(std::wstring_view path) {
   return faults && faults->metadataFails && faults->metadataFails(path);
 }
 
+// One listed entry that is not entered: weighed from its listing record,
+// passed over when recent, else visited. Returns the skips it adds (0 or 1).
+int64_t takeEntry(const std::wstring& path, const ListedEntry& entry, bool exempt, const VisitFn& visit) {
+  if (metadataFails(path)) return 1;
+  if (!heldBackAsRecent(exempt, entry.modTime)) visit(path, entry.size, entry.modTime);
+  return 0;
+}
+
 // A location root that is itself a link or junction is not entered: the
 // program runs elevated, and a root swapped for a junction would otherwise
 // lead the walk, and the clean after it, into whatever the link names.
@@ -69,12 +77,7 @@ int64_t walkTree(std::wstring_view root, bool exempt, const VisitFn& visit, std:
       stack.push_back(std::move(child));  // `frame` is not used past this point
       continue;
     }
-    if (metadataFails(path)) {
-      ++skips;
-      continue;
-    }
-    if (heldBackAsRecent(exempt, entry.modTime)) continue;
-    visit(path, entry.size, entry.modTime);
+    skips += takeEntry(path, entry, exempt, visit);
   }
   return skips;
 }
@@ -91,12 +94,7 @@ int64_t walkFlat(std::wstring_view root, const NameFilter& match, bool exempt, c
     std::wstring_view name = listing.name(entry);
     if (match && !match(name)) continue;
     path.assign(base).append(L"\\").append(name);
-    if (metadataFails(path)) {
-      ++skips;
-      continue;
-    }
-    if (heldBackAsRecent(exempt, entry.modTime)) continue;
-    visit(path, entry.size, entry.modTime);
+    skips += takeEntry(path, entry, exempt, visit);
   }
   return skips;
 }
