@@ -1,7 +1,5 @@
 #include "engine/anchored_file.h"
 
-#include <vector>
-
 #include "common/path_text.h"
 #include "win/final_path.h"
 #include "win/long_path.h"
@@ -45,22 +43,6 @@ MaybeError AnchorFolder::open(const std::wstring& path, DWORD access, UniqueFile
   if (actual.empty() || !samePathText(actual, expected))
     return Error{L"open " + path + L": " + kLeadsElsewhere, ERROR_CANT_ACCESS_FILE};
   out = std::move(h);
-  return std::nullopt;
-}
-
-MaybeError renameByHandle(HANDLE file, const std::wstring& from, const std::wstring& to) {
-  // The rename takes a native path: \??\C:\... or \??\UNC\server\share\...
-  std::wstring target = plainPath(extendedPath(to));
-  std::wstring native = target.rfind(L"\\\\", 0) == 0 ? L"\\??\\UNC\\" + target.substr(2) : L"\\??\\" + target;
-  size_t bytes = sizeof(FILE_RENAME_INFO) + native.size() * sizeof(wchar_t);
-  std::vector<unsigned char> buffer(bytes, 0);
-  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-  info->ReplaceIfExists = TRUE;
-  info->RootDirectory = nullptr;
-  info->FileNameLength = static_cast<DWORD>(native.size() * sizeof(wchar_t));
-  std::copy(native.begin(), native.end(), info->FileName);
-  if (!::SetFileInformationByHandle(file, FileRenameInfo, info, static_cast<DWORD>(bytes)))
-    return lastFileError(L"rename", from);
   return std::nullopt;
 }
 

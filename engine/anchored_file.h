@@ -37,8 +37,4 @@ class AnchorFolder {
   std::wstring finalPath_;  // as the system reports it, plain form
 };
 
-// Renames the opened file to `to` (replacing a file there). Fails with the
-// system's error, e.g. ERROR_NOT_SAME_DEVICE for another volume.
-MaybeError renameByHandle(HANDLE file, const std::wstring& from, const std::wstring& to);
-
 }  // namespace ravel

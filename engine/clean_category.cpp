@@ -8,6 +8,7 @@
 #include "staging/data_dir.h"
 #include "staging/guarded_file.h"
 #include "staging/staging_ops.h"
+#include "win/handle_rename.h"
 #include "win/long_path.h"
 #include "win/utf.h"
 
@@ -51,7 +52,7 @@ MaybeError stageWalkedFile(const AnchorFolder& anchor, const std::wstring& path,
     return Error{L"stage " + path + L": the name cannot be recorded faithfully", ERROR_INVALID_NAME};
   UniqueFile file;
   if (MaybeError e = anchor.open(path, GENERIC_READ | FILE_WRITE_ATTRIBUTES, file)) return e;
-  MaybeError renamed = renameByHandle(file.get(), path, staged);
+  MaybeError renamed = renameByHandle(file.get(), path, staged, /*replaceExisting=*/true);
   if (!renamed) return std::nullopt;
   if (renamed->code != ERROR_NOT_SAME_DEVICE) return renamed;
   // Another volume: a verified copy, then the original goes. If it cannot

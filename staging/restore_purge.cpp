@@ -1,5 +1,3 @@
-#include <cstddef>
-#include <cstring>
 #include <vector>
 
 #include "common/make_dirs.h"
@@ -8,6 +6,7 @@
 #include "staging/data_dir.h"
 #include "staging/guarded_file.h"
 #include "staging/staging_ops.h"
+#include "win/handle_rename.h"
 #include "win/long_path.h"
 
 namespace ravel {
@@ -42,20 +41,6 @@ bool parentsAreRealFolders(const std::wstring& path) {
   return true;
 }
 
-// Renames the open file to `to`, never replacing anything there.
-bool renameNoReplace(HANDLE file, const std::wstring& to) {
-  std::wstring nt = extendedPath(to);
-  nt.replace(0, 4, L"\\??\\");  // the kernel's form of \\?\ (kept for \\?\UNC\)
-  const size_t bytes = nt.size() * sizeof(wchar_t);
-  std::vector<char> buffer(offsetof(FILE_RENAME_INFO, FileName) + bytes + sizeof(wchar_t), 0);
-  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-  info->ReplaceIfExists = FALSE;
-  info->RootDirectory = nullptr;
-  info->FileNameLength = static_cast<DWORD>(bytes);
-  std::memcpy(info->FileName, nt.data(), bytes);
-  return ::SetFileInformationByHandle(file, FileRenameInfo, info, static_cast<DWORD>(buffer.size()));
-}
-
 bool restoreEntry(const batchManifest& manifest, const batchEntry& entry) {
   if (!isOwnStagedPath(manifest.ID, entry.Staged) || !isRestorablePath(entry.Orig)) return false;
   if (occupied(entry.Orig) || !parentsAreRealFolders(entry.Orig)) return false;
@@ -63,8 +48,9 @@ bool restoreEntry(const batchManifest& manifest, const batchEntry& entry) {
   if (makeDirs(parent)) return false;
   UniqueFile staged = openInDataDir(entry.Staged, kStagedAccess);
   if (!staged) return false;
-  if (renameNoReplace(staged.get(), entry.Orig)) return true;
-  if (::GetLastError() != ERROR_NOT_SAME_DEVICE) return false;
+  MaybeError renamed = renameByHandle(staged.get(), entry.Staged, entry.Orig, /*replaceExisting=*/false);
+  if (!renamed) return true;
+  if (renamed->code != ERROR_NOT_SAME_DEVICE) return false;
   if (copyVerified(staged.get(), entry.Staged, entry.Orig, /*replace=*/false)) return false;
   // If the staged file cannot go, the complete copy stays at its place and
   // the entry stays in the batch: nothing is lost either way.
