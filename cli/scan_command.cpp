@@ -16,6 +16,13 @@ nlohmann::ordered_json categoryJson(const Category& c) {
           {"count", c.Count.load()}, {"scanSkips", c.ScanSkips.load()}, {"checked", c.Checked.load()}};
 }
 
+// Characters, not bytes: "—" takes one column but three UTF-8 bytes.
+size_t columns(const std::string& utf8) {
+  size_t n = 0;
+  for (unsigned char byte : utf8) n += (byte & 0xC0) != 0x80;
+  return n;
+}
+
 std::string tableRow(const Category& c) {
   std::string row = c.Checked ? "[x] " : "[ ] ";
   row += c.ID;
@@ -24,7 +31,7 @@ std::string tableRow(const Category& c) {
   row.append(size.size() < 11 ? 11 - size.size() : 1, ' ').append(size);
   std::string count = c.Exists ? std::to_string(c.Count.load()) : "—";
   row.append("  ").append(count);
-  row.append(count.size() < 9 ? 9 - count.size() : 1, ' ');
+  row.append(columns(count) < 9 ? 9 - columns(count) : 1, ' ');
   row.append(narrow(c.modeText())).append("  ").append(narrow(c.Name));
   if (c.ScanSkips > 0) row.append("  (unreadable: ").append(std::to_string(c.ScanSkips.load())).append(")");
   return row + "\n";
