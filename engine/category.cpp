@@ -3,6 +3,7 @@
 #include "common/file_query.h"
 #include "engine/resolvers.h"
 #include "engine/walk.h"
+#include "win/long_path.h"
 
 namespace ravel {
 
@@ -34,10 +35,7 @@ std::wstring Category::primaryPath() const {
   if (isRecycle()) return {};
   for (const scanUnit& unit : buildUnits()) {
     if (dirExists(unit.path)) return unit.path;
-    if (fileExists(unit.path)) {
-      size_t slash = unit.path.find_last_of(L"\\/");
-      return slash == std::wstring::npos ? std::wstring() : unit.path.substr(0, slash);
-    }
+    if (fileExists(unit.path)) return parentPath(unit.path);
   }
   return {};
 }

@@ -19,9 +19,7 @@ namespace {
 // The folder a location's entries are checked against: the location itself,
 // or for a single-file location the folder that holds it.
 std::wstring anchorOf(const scanUnit& unit) {
-  if (unit.kind != unitFile) return unit.path;
-  size_t slash = unit.path.find_last_of(L"\\/");
-  return slash == std::wstring::npos ? std::wstring() : unit.path.substr(0, slash);
+  return unit.kind == unitFile ? parentPath(unit.path) : unit.path;
 }
 
 void collectUnit(Collection& c, const std::wstring& anchorPath, const scanUnit& unit) {

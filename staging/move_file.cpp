@@ -13,11 +13,6 @@ namespace {
 
 constexpr DWORD kBlock = 1 << 20;
 
-std::wstring parentOf(const std::wstring& path) {
-  const size_t slash = path.find_last_of(L"\\/");
-  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
-}
-
 // Drops a copy this process created: marked for deletion through its own
 // handle, so nothing that another hand put at that path is touched.
 void discard(UniqueFile& copy) {
@@ -93,7 +88,7 @@ MaybeError copyVerified(HANDLE source, const std::wstring& sourcePath, const std
 }
 
 MaybeError moveFile(const std::wstring& from, const std::wstring& to) {
-  if (MaybeError e = makeDirs(parentOf(to))) return e;
+  if (MaybeError e = makeDirs(parentPath(to))) return e;
   if (::MoveFileExW(osPath(from).c_str(), osPath(to).c_str(), MOVEFILE_REPLACE_EXISTING)) return std::nullopt;
 
   // Another volume (or another reason the rename failed): copy, verify,

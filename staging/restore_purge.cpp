@@ -44,8 +44,7 @@ bool parentsAreRealFolders(const std::wstring& path) {
 bool restoreEntry(const batchManifest& manifest, const batchEntry& entry) {
   if (!isOwnStagedPath(manifest.ID, entry.Staged) || !isRestorablePath(entry.Orig)) return false;
   if (occupied(entry.Orig) || !parentsAreRealFolders(entry.Orig)) return false;
-  const std::wstring parent = entry.Orig.substr(0, entry.Orig.find_last_of(L"\\/"));
-  if (makeDirs(parent)) return false;
+  if (makeDirs(parentPath(entry.Orig))) return false;
   UniqueFile staged = openInDataDir(entry.Staged, kStagedAccess);
   if (!staged) return false;
   MaybeError renamed = renameByHandle(staged.get(), entry.Staged, entry.Orig, /*replaceExisting=*/false);

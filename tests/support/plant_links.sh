@@ -8,6 +8,9 @@ set -euo pipefail
 base="$WINEPREFIX/drive_c/ravel-links"
 rm -rf "$base"
 mkdir -p "$base"
+# A recycle-bin link left by a run that planted it but never removed it
+# (a partial `ctest -R`) would survive every removal from inside Wine.
+rm -rf "$WINEPREFIX/drive_c/\$Recycle.Bin"
 
 # case NAME: a location "loc" holding a file, a folder link "loc/link" to an
 # outside folder "target" with precious files, and a file link to one.
