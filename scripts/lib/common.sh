@@ -65,25 +65,47 @@ stop_wine() {
   [ -n "${WINEPREFIX:-}" ] && wineserver -k >/dev/null 2>&1 || true
 }
 
-# Starts a virtual display unless one is given in RAVEL_DISPLAY.
+# Starts a virtual display unless one is given in RAVEL_DISPLAY. Installs
+# Xvfb first; a server that exits at once is a failure at once, not after
+# a wait.
 start_xvfb() {
   if [ -n "${RAVEL_DISPLAY:-}" ]; then
     export DISPLAY=$RAVEL_DISPLAY
     return
   fi
-  local n
+  ensure_packages xvfb
+  if ! command -v Xvfb >/dev/null 2>&1; then
+    echo "could not start Xvfb: the Xvfb command is missing (package xvfb)" >&2
+    return 1
+  fi
+  local n log
+  log=$(mktemp)
   for n in $(seq 90 140); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1400x1000x24 -nolisten tcp >/dev/null 2>&1 </dev/null &
+    Xvfb ":$n" -screen 0 1400x1000x24 -nolisten tcp >"$log" 2>&1 </dev/null &
     XVFB_PID=$!
     export DISPLAY=":$n"
     local i
-    for i in $(seq 1 50); do
-      [ -e "/tmp/.X11-unix/X$n" ] && return 0
+    for i in $(seq 1 100); do
+      if [ -e "/tmp/.X11-unix/X$n" ]; then
+        rm -f "$log"
+        return 0
+      fi
+      kill -0 "$XVFB_PID" 2>/dev/null || break
       sleep 0.1
     done
+    # A display number taken by a server we cannot see is worth another
+    # try; any other failure will not mend itself.
+    if kill -0 "$XVFB_PID" 2>/dev/null; then
+      kill "$XVFB_PID" 2>/dev/null || true
+      break
+    fi
+    grep -q 'already active\|Server is already' "$log" || break
   done
-  echo "could not start Xvfb" >&2
+  echo "could not start Xvfb on $DISPLAY:" >&2
+  sed 's/^/  /' "$log" >&2
+  rm -f "$log"
+  unset XVFB_PID
   return 1
 }
 
