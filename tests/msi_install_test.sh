@@ -63,6 +63,7 @@ for s in "${shortcuts[@]}"; do [ -f "$s" ] && found=$((found + 1)); done
 [ "$(entries | cut -f2)" = "$version" ] || fail "the entry names version $(entries | cut -f2), not $version"
 [ "$(entry_value Publisher)" = "Tazu Software" ] || fail "publisher: $(entry_value Publisher)"
 [ "$(entry_value URLInfoAbout)" = "$url" ] || fail "URLInfoAbout: $(entry_value URLInfoAbout)"
+[ "$(entry_value InstallLocation)" = 'C:\Program Files\Ravelmoss\' ] || fail "InstallLocation: $(entry_value InstallLocation)"
 icon=$(ravelmoss_keys 'HKLM\Software\Classes\Installer\Products' ProductIcon | cut -f2)
 [[ $icon == *'\ravelmoss.ico' ]] || fail "no product icon: $icon"
 
