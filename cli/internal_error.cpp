@@ -12,8 +12,17 @@ namespace ravel::cli {
 
 namespace {
 
+// Saying what went wrong needs a little memory; when even that fails, the
+// exit code alone has to tell.
+void sayInternalError(std::exception_ptr error) noexcept {
+  try {
+    err(internalErrorText(error) + "\n");
+  } catch (...) {
+  }
+}
+
 [[noreturn]] void exitInternal(std::exception_ptr error) {
-  err(internalErrorText(error) + "\n");
+  sayInternalError(error);
   std::_Exit(kExitInternal);
 }
 
@@ -42,7 +51,7 @@ int runGuarded(const std::function<int()>& command) {
   try {
     return command();
   } catch (...) {
-    err(internalErrorText(std::current_exception()) + "\n");
+    sayInternalError(std::current_exception());
     return kExitInternal;
   }
 }
