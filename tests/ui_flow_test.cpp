@@ -15,8 +15,9 @@
 #include "tests/support/temp_tree.h"
 #include "tests/ui_window_fixture.h"
 #include "ui/commands.h"
-#include "ui/flow_texts.h"
+#include "ui/main_view.h"
 #include "ui/status.h"
+#include "ui/texts.h"
 #include "win/unique_handle.h"
 #include "win/utf.h"
 
