@@ -417,6 +417,15 @@ LRESULT MainWindow::handle(HWND window, UINT message, WPARAM wp, LPARAM lp) {
       return TRUE;
     }
     case WM_COMMAND:
+      if (LOWORD(wp) == IDOK) {
+        // Enter: the window has no default button, so Enter presses the
+        // button that has the focus, if any.
+        HWND focus = ::GetFocus();
+        for (HWND b : buttons_) {
+          if (b == focus) runCommand(state_, static_cast<UINT>(::GetDlgCtrlID(b)));
+        }
+        return 0;
+      }
       // Menu items, the F5 shortcut and button clicks share the command ids.
       if (lp == 0 || HIWORD(wp) == BN_CLICKED) {
         runCommand(state_, LOWORD(wp));

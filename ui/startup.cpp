@@ -20,6 +20,8 @@
 #include "ui/commands.h"
 #include "ui/main_view.h"
 #include "ui/main_window.h"
+#include "ui/row_commands.h"
+#include "ui/staging_dialog.h"
 #include "ui/startup_rules.h"
 #include "ui/status.h"
 #include "ui/texts.h"
@@ -45,6 +47,9 @@ void wireCommands(AppState& state) {
   state.commands[cmdScan] = [&state] { startScan(state); };
   state.commands[cmdSmartClean] = [&state] { smartClean(state); };
   state.commands[cmdClean] = [&state] { startClean(state); };
+  state.commands[cmdStaging] = [&state] { showStaging(state, state.mainWindow); };
+  state.commands[cmdCleanRow] = [&state] { cleanCurrentRow(state); };
+  state.commands[cmdOpenRowLocation] = [&state] { openCurrentRowLocation(state); };
 }
 
 void showStartTexts(AppState& state, bool autoStartOn) {
