@@ -73,6 +73,34 @@ TEST_F(MainWindowTest, ShowsTheCategoriesAndTextsBeforeAScan) {
   EXPECT_FALSE(::IsWindowVisible(state.progressBar));
 }
 
+// Tab and Shift+Tab go through the table and the buttons, as the window's
+// own message loop hands them on.
+TEST_F(MainWindowTest, TabMovesBetweenTheTableAndTheButtons) {
+  open();
+  ASSERT_EQ(::GetFocus(), state.catTable);
+  auto press = [&](UINT key, bool shift) {
+    BYTE keys[256] = {};
+    ::GetKeyboardState(keys);
+    keys[VK_SHIFT] = shift ? 0x80 : 0;
+    ::SetKeyboardState(keys);
+    MSG msg{::GetFocus(), WM_KEYDOWN, key, 1};
+    if (!handleMainWindowKeys(state, msg)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+    keys[VK_SHIFT] = 0;
+    ::SetKeyboardState(keys);
+    pump();
+  };
+  press(VK_TAB, false);
+  EXPECT_EQ(::GetFocus(), state.scanButton);
+  press(VK_TAB, false);
+  EXPECT_EQ(::GetFocus(), state.smartButton);
+  press(VK_TAB, true);
+  press(VK_TAB, true);
+  EXPECT_EQ(::GetFocus(), state.catTable);
+}
+
 TEST_F(MainWindowTest, MenusAndCheckMarks) {
   settings.Tray = true;
   settings.ConfirmClean = false;
