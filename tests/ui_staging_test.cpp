@@ -10,6 +10,7 @@
 #include "staging/manifest.h"
 #include "staging/running_batch.h"
 #include "staging/staging_ops.h"
+#include "tests/support/staged_batch.h"
 #include "tests/support/temp_tree.h"
 #include "tests/ui_window_fixture.h"
 #include "ui/staging_dialog.h"
@@ -28,23 +29,6 @@ class StagingDialogTest : public MainWindowTest {
   void TearDown() override {
     if (dialog && ::IsWindow(dialog)) ::SendMessageW(dialog, WM_CLOSE, 0, 0);
     MainWindowTest::TearDown();
-  }
-
-  // A batch whose files really lie in the staging area: each original is
-  // written with its content and moved in.
-  batchManifest stage(const std::wstring& id, const char* createdAt,
-                      const std::vector<std::pair<std::wstring, std::string>>& files) {
-    batchManifest m;
-    m.ID = id;
-    m.CreatedAt = *parseRfc3339(createdAt);
-    for (const auto& [orig, content] : files) {
-      test::writeFile(orig, content);
-      const std::wstring staged = stagedPathFor(id, static_cast<int64_t>(m.Entries.size()));
-      EXPECT_FALSE(moveFile(orig, staged));
-      m.Entries.push_back({orig, staged, static_cast<int64_t>(content.size())});
-    }
-    EXPECT_FALSE(saveManifest(m));
-    return m;
   }
 
   // Opens the dialog and waits for its batches.
@@ -103,18 +87,7 @@ TEST_F(StagingDialogTest, ListsEveryBatchNewestFirstWithItsCells) {
   openDialog();
   EXPECT_EQ(textOf(dialog), L"暂存区");
   EXPECT_EQ(textOf(summary), L"共 2 批 · 4 个文件 · 占用 3.0 MB（超过 7 天的批次会在启动时自动彻底删除）");
-  HWND header = ListView_GetHeader(table);
-  const wchar_t* titles[] = {L"批次时间", L"大小", L"文件数", L"所在盘"};
-  ASSERT_EQ(Header_GetItemCount(header), 4);
-  for (int col = 0; col < 4; ++col) {
-    wchar_t buffer[64] = {};
-    HDITEMW item{};
-    item.mask = HDI_TEXT;
-    item.pszText = buffer;
-    item.cchTextMax = 64;
-    Header_GetItem(header, col, &item);
-    EXPECT_EQ(std::wstring(buffer), titles[col]);
-  }
+  EXPECT_EQ(columnTitles(table), (std::vector<std::wstring>{L"批次时间", L"大小", L"文件数", L"所在盘"}));
   ASSERT_EQ(ListView_GetItemCount(table), 2);
   // The time as the manifest records it (+08:00), whatever this machine's zone.
   const wchar_t* cells[2][4] = {{L"2025-03-07 09:05:04", L"3.0 MB", L"1", L"D:"},
@@ -178,9 +151,9 @@ TEST_F(StagingDialogTest, WithNoBatchTheTableIsEmptyAndTheButtonsSaySo) {
 
 TEST_F(StagingDialogTest, RestoreWorksInTheBackgroundAndReportsItsCounts) {
   const std::wstring a = tree.path(L"orig\\中文 目录\\a.txt"), b = tree.path(L"orig\\b.txt");
-  stage(L"20261215-100000", "2026-12-15T10:00:00+08:00", {{a, "alpha"}, {b, "bravo"}});
+  test::stageBatch(L"20261215-100000", "2026-12-15T10:00:00+08:00", {{a, "alpha"}, {b, "bravo"}});
   const std::wstring kept = tree.path(L"orig\\c.txt");
-  stage(L"20261215-110000", "2026-12-15T11:00:00+08:00", {{kept, "charlie"}});
+  test::stageBatch(L"20261215-110000", "2026-12-15T11:00:00+08:00", {{kept, "charlie"}});
   openDialog();
   ASSERT_EQ(ListView_GetItemCount(table), 2);
   clickCheckBox(table, 1);  // the older batch
@@ -214,7 +187,7 @@ TEST_F(StagingDialogTest, RestoreWorksInTheBackgroundAndReportsItsCounts) {
 
 TEST_F(StagingDialogTest, ARestoreIntoOccupiedPlacesKeepsTheBatch) {
   const std::wstring a = tree.path(L"orig\\a.txt");
-  stage(L"20261215-100000", "2026-12-15T10:00:00+08:00", {{a, "alpha"}});
+  test::stageBatch(L"20261215-100000", "2026-12-15T10:00:00+08:00", {{a, "alpha"}});
   test::writeFile(a, "someone else's");
   openDialog();
   clickCheckBox(table, 0);
@@ -229,8 +202,8 @@ TEST_F(StagingDialogTest, ARestoreIntoOccupiedPlacesKeepsTheBatch) {
 
 TEST_F(StagingDialogTest, PurgeAsksFirstAndNoChangesNothing) {
   const std::wstring a = tree.path(L"orig\\a.txt"), b = tree.path(L"orig\\b.txt");
-  batchManifest batch = stage(L"20261215-100000", "2026-12-15T10:00:00+08:00", {{a, std::string(1536, 'a')}, {b, "b"}});
-  stage(L"20261215-110000", "2026-12-15T11:00:00+08:00", {{tree.path(L"orig\\c.txt"), "c"}});
+  batchManifest batch = test::stageBatch(L"20261215-100000", "2026-12-15T10:00:00+08:00", {{a, std::string(1536, 'a')}, {b, "b"}});
+  test::stageBatch(L"20261215-110000", "2026-12-15T11:00:00+08:00", {{tree.path(L"orig\\c.txt"), "c"}});
   openDialog();
   clickCheckBox(table, 1);
 
@@ -260,8 +233,8 @@ TEST_F(StagingDialogTest, PurgeAsksFirstAndNoChangesNothing) {
 }
 
 TEST_F(StagingDialogTest, ABatchThatACleanIsStillWritingIsNotOffered) {
-  stage(L"20261215-100000", "2026-12-15T10:00:00+08:00", {{tree.path(L"orig\\a.txt"), "a"}});
-  stage(L"20261215-110000", "2026-12-15T11:00:00+08:00", {{tree.path(L"orig\\b.txt"), "bb"}});
+  test::stageBatch(L"20261215-100000", "2026-12-15T10:00:00+08:00", {{tree.path(L"orig\\a.txt"), "a"}});
+  test::stageBatch(L"20261215-110000", "2026-12-15T11:00:00+08:00", {{tree.path(L"orig\\b.txt"), "bb"}});
   RunningBatchMark running = markBatchRunning(L"20261215-110000");
   ASSERT_TRUE(running);
   openDialog();
@@ -272,7 +245,7 @@ TEST_F(StagingDialogTest, ABatchThatACleanIsStillWritingIsNotOffered) {
 
 TEST_F(StagingDialogTest, ARestoreThatEndsAfterTheDialogClosedStillReports) {
   const std::wstring a = tree.path(L"orig\\a.txt");
-  stage(L"20261215-100000", "2026-12-15T10:00:00+08:00", {{a, "alpha"}});
+  test::stageBatch(L"20261215-100000", "2026-12-15T10:00:00+08:00", {{a, "alpha"}});
   openDialog();
   clickCheckBox(table, 0);
   click(restore);

@@ -34,6 +34,22 @@ inline std::wstring itemText(HWND list, int row, int col) {
   return buffer;
 }
 
+// The column titles of a list view's header, left to right.
+inline std::vector<std::wstring> columnTitles(HWND list) {
+  HWND header = ListView_GetHeader(list);
+  std::vector<std::wstring> titles;
+  for (int col = 0; col < Header_GetItemCount(header); ++col) {
+    wchar_t buffer[64] = {};
+    HDITEMW item{};
+    item.mask = HDI_TEXT;
+    item.pszText = buffer;
+    item.cchTextMax = 64;
+    Header_GetItem(header, col, &item);
+    titles.emplace_back(buffer);
+  }
+  return titles;
+}
+
 inline bool itemChecked(HWND list, int row) { return ListView_GetCheckState(list, row) != 0; }
 
 // Clicks a row's check box as the user would.

@@ -31,6 +31,8 @@ void cleanOne(AppState& state, Category* category) {
   const std::wstring question =
       cleanOneText(category->Name, size, category->Count.load(), category->Stage, category->ID == "recycle");
   if (showMessage(state, question, kCleanRowTitle, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  // The program may have been told to end while the question was up.
+  if (!state.mainWindow) return;
   cleanCats(state, {category});
 }
 

@@ -211,8 +211,11 @@ void StagingDialog::purgeSelected() {
     return;
   }
   const BatchTotals ticked = batchTotals(selection);
+  // The question's modal loop may see the dialog go (its owner closed).
+  const std::shared_ptr<DialogLink> link = link_;
   if (showMessage(state_, window_, purgeQuestionText(ticked.batches, ticked.files, ticked.bytes), kPurgeTitle,
-                  MB_YESNO | MB_ICONWARNING) != IDYES)
+                  MB_YESNO | MB_ICONWARNING) != IDYES ||
+      !link->dialog)
     return;
   setWorking(true);
   startTask([&state = state_, link = link_, selection = std::move(selection)] {
@@ -278,13 +281,10 @@ LRESULT StagingDialog::handle(HWND window, UINT message, WPARAM wp, LPARAM lp) {
     case WM_ACTIVATE:
       if (LOWORD(wp) != WA_INACTIVE && table_ && !::IsChild(window, ::GetFocus())) ::SetFocus(table_->window());
       return 0;
-    case WM_DPICHANGED: {
-      const RECT& suggested = *reinterpret_cast<const RECT*>(lp);
-      ::SetWindowPos(window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-                     suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    case WM_DPICHANGED:
+      moveToSuggestedRect(window, lp);
       applyDpi();
       return 0;
-    }
     case WM_CLOSE:
       close();
       return 0;
