@@ -5,6 +5,7 @@
 #include "cli/console.h"
 #include "cli/options.h"
 #include "staging/manifest.h"
+#include "staging/running_batch.h"
 #include "staging/staging_ops.h"
 #include "win/utf.h"
 
@@ -13,14 +14,21 @@ namespace ravel::cli {
 namespace {
 
 // Runs `act` on the batch named by the one argument: 2 on bad usage, 3
-// when no batch has that id.
+// when no batch has that id, 5 while a clean is still writing it (its next
+// save would undo whatever was done to it).
 int onBatch(const Args& args, const std::function<int(batchManifest&)>& act) {
   CommandArgs given(args, {}, 1, "batch id");
   if (!given.fault().empty()) return usageError(given.fault());
   if (given.words().empty() || given.words()[0].empty()) return usageError("missing batch id");
   const std::wstring& id = given.words()[0];
-  for (batchManifest& b : loadManifests())
-    if (b.ID == id) return act(b);
+  for (batchManifest& b : loadManifests()) {
+    if (b.ID != id) continue;
+    if (batchIsRunning(b.ID)) {
+      err("batch " + narrow(b.ID) + " is still being written by a clean in progress; try again when it has finished\n");
+      return kExitBatchBusy;
+    }
+    return act(b);
+  }
   err("no batch " + narrow(id) + "\n");
   return kExitNoBatch;
 }

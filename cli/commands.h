@@ -19,6 +19,7 @@ constexpr int kExitPartial = 1;  // a clean skipped files, or a restore kept som
 constexpr int kExitUsage = 2;
 constexpr int kExitNoBatch = 3;  // no batch has the id given
 constexpr int kExitInternal = 4;  // out of memory, or a failure nobody foresaw
+constexpr int kExitBatchBusy = 5;  // a clean is still writing the batch
 
 int scanCommand(const Args& args);
 int previewCommand(const Args& args);

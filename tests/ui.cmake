@@ -7,3 +7,5 @@ ravel_add_test(ui_resources_test SOURCES test_main.cpp ui_resources_test.cpp LIB
 # The resources test reads both programs beside itself.
 add_dependencies(ui_resources_test Ravelmoss ravelmoss-cli)
 ravel_add_test(ui_flow_test SOURCES test_main.cpp ui_flow_test.cpp ui_test.rc LIBS ravel_ui ravel_pictures comctl32)
+ravel_add_test(ui_staging_test SOURCES test_main.cpp ui_staging_test.cpp ui_test.rc LIBS ravel_ui ravel_pictures comctl32)
+ravel_add_test(ui_row_test SOURCES test_main.cpp ui_row_test.cpp ui_test.rc LIBS ravel_ui ravel_pictures comctl32)

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -67,10 +68,18 @@ struct AppState {
   // Steps from background tasks to the UI thread.
   UiQueue queue;
 
-  // Every message box of the main window goes through showMessage
+  // Every message box of the program goes through showMessage
   // (ui/message_box.h); tests answer here instead of a person. Empty: the
   // system's message box.
   std::function<int(const std::wstring& text, const std::wstring& title, UINT style)> answerMessage;
+  // Every process the program starts goes through startProgram
+  // (ui/start_program.h); tests record here instead. Empty: the process
+  // is started.
+  std::function<void(const std::wstring& program, const std::wstring& argument)> startedProgram;
+
+  // How many times the status line has been written; a text computed in
+  // the background is shown only if nothing was written meanwhile.
+  uint64_t footerWrites = 0;
 
   // The clean task in progress: `cleaning` while it runs (UI thread);
   // `stopClean` asks it to stop at the next file (read by the task);

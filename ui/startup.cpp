@@ -18,9 +18,13 @@
 #include "ui/clean_flow.h"
 #include "ui/scan_flow.h"
 #include "ui/commands.h"
+#include "ui/main_view.h"
 #include "ui/main_window.h"
+#include "ui/row_commands.h"
+#include "ui/staging_dialog.h"
 #include "ui/startup_rules.h"
 #include "ui/status.h"
+#include "ui/texts.h"
 #include "win/unique_handle.h"
 
 namespace ravel {
@@ -43,11 +47,14 @@ void wireCommands(AppState& state) {
   state.commands[cmdScan] = [&state] { startScan(state); };
   state.commands[cmdSmartClean] = [&state] { smartClean(state); };
   state.commands[cmdClean] = [&state] { startClean(state); };
+  state.commands[cmdStaging] = [&state] { showStaging(state, state.mainWindow); };
+  state.commands[cmdCleanRow] = [&state] { cleanCurrentRow(state); };
+  state.commands[cmdOpenRowLocation] = [&state] { openCurrentRowLocation(state); };
 }
 
 void showStartTexts(AppState& state, bool autoStartOn) {
-  setLabelText(state.footerLabel, defaultStatus(state));
-  setLabelText(state.statusLabel, L"尚未扫描，点「开始扫描」");
+  showDefaultStatus(state);
+  setStatusText(state, kNotScannedText);
   setMenuCheck(state.autoStartAction, autoStartOn);
   if (const Settings* s = state.settings) {
     setMenuCheck(state.trayAction, s->Tray.load());
