@@ -11,8 +11,10 @@
 #include "desktop/placement_math.h"
 #include "engine/catalogue.h"
 #include "ui/app_state.h"
+#include "ui/menu_texts.h"
 #include "ui/startup_rules.h"
 #include "ui/status.h"
+#include "win/start_process.h"
 #include "win/utf.h"
 
 namespace ravel {
@@ -311,6 +313,48 @@ TEST_F(QueueTest, AStepThatRunsAModalLoopKeepsTheOrder) {
   queue.post([&] { seen.push_back(4); });
   pump(std::chrono::milliseconds(100));
   EXPECT_EQ(seen, (std::vector<int>{1, 3, 4, 5, 2}));
+}
+
+TEST(MenuTexts, HostOfThePublishersAddress) {
+  const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+      {L"https://tazu.example/ravelmoss/", L"tazu.example"},
+      {L"https://tazu.example", L"tazu.example"},
+      {L"http://www.tazu.example:8080/a?b#c", L"www.tazu.example"},
+      {L"https://user:pw@tazu.example/x", L"tazu.example"},
+      {L"https://[2001:db8::1]:443/x", L"[2001:db8::1]"},
+      {L"tazu.example/tools", L"tazu.example"},
+  };
+  for (auto [url, host] : cases) EXPECT_EQ(hostOf(url), host) << narrow(url);
+  EXPECT_EQ(aboutLinkText(L"https://tazu.example/ravelmoss/"), L"官网：tazu.example（更多免费小工具）");
+}
+
+TEST(MenuTexts, EveryLineBreakBecomesCrLf) {
+  EXPECT_EQ(withCrLf(L"a\nb\n\nc"), L"a\r\nb\r\n\r\nc");
+  EXPECT_EQ(withCrLf(L"a\r\nb\rc\n"), L"a\r\nb\r\nc\r\n");
+  EXPECT_EQ(withCrLf(L""), L"");
+}
+
+// What the C runtime's argument parser must give back unchanged.
+TEST(StartProcess, ArgumentsAreQuotedAsTheRuntimeParsesThem) {
+  const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+      {L"plain", L"plain"},
+      {L"", L"\"\""},
+      {L"C:\\Users\\A B\\Ravelmoss", L"\"C:\\Users\\A B\\Ravelmoss\""},
+      {L"C:\\A B\\", L"\"C:\\A B\\\\\""},
+      {L"say \"hi\"", L"\"say \\\"hi\\\"\""},
+      {L"a\\\"b", L"\"a\\\\\\\"b\""},
+      {L"C:\\no\\spaces\\", L"C:\\no\\spaces\\"},
+  };
+  for (auto [arg, quoted] : cases) EXPECT_EQ(quoteArgument(arg), quoted) << narrow(arg);
+  // And the system's own parser agrees.
+  const std::wstring args[] = {L"C:\\A B\\", L"say \"hi\"", L"a\\\"b", L"", L"url.dll,FileProtocolHandler"};
+  std::wstring line = commandLineOf(L"prog.exe", std::vector<std::wstring>(std::begin(args), std::end(args)));
+  int count = 0;
+  LPWSTR* parsed = ::CommandLineToArgvW(line.c_str(), &count);
+  ASSERT_TRUE(parsed);
+  ASSERT_EQ(count, 6);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(std::wstring(parsed[i + 1]), args[i]) << i;
+  ::LocalFree(parsed);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "ui/app_state.h"
 #include "ui/main_window.h"
 #include "ui/startup.h"
+#include "ui/tray.h"
 
 namespace ravel {
 
@@ -58,7 +59,7 @@ class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     static const bool controls = [] {
-      INITCOMMONCONTROLSEX icc{sizeof icc, ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+      INITCOMMONCONTROLSEX icc{sizeof icc, ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES | ICC_LINK_CLASS};
       return ::InitCommonControlsEx(&icc) != 0;
     }();
     ASSERT_TRUE(controls);

@@ -10,7 +10,9 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "desktop/notify_icon.h"
 #include "engine/category.h"
 #include "settings/settings.h"
 #include "ui/cat_model.h"
@@ -55,10 +57,13 @@ struct AppState {
   MenuItemRef autoStartAction, trayAction, confirmAction, recentAction, purgeAction;
 
   // The notification-area icon by its uID, 0 while there is none; read by
-  // the minimise watcher.
+  // the minimise watcher (ui/tray.h).
   std::atomic<UINT> trayIcon{0};
-  // Hides the main window to the tray; set together with the tray icon.
-  std::function<void()> hideToTray;
+  // The one-time balloon of hiding to the tray has been shown in this run.
+  bool trayHintShown = false;
+  // The report of a clean that ended while the window was hidden in the
+  // tray: shown when the window comes back.
+  std::function<void()> pendingReport;
 
   // What each command of the menus, buttons and table runs; a command
   // without an entry does nothing.
@@ -71,6 +76,13 @@ struct AppState {
   // (ui/message_box.h); tests answer here instead of a person. Empty: the
   // system's message box.
   std::function<int(const std::wstring& text, const std::wstring& title, UINT style)> answerMessage;
+  // Seams for what a test cannot see or answer otherwise; empty, the real
+  // thing. The notification area (Shell_NotifyIconW's contract); the
+  // choice in the tray icon's menu (a command id, 0 for none); starting
+  // another program (win/start_process.h's contract).
+  NotifyIconFn notifyIcon;
+  std::function<UINT()> chooseTrayMenuItem;
+  std::function<bool(const std::wstring& program, const std::vector<std::wstring>& args, bool hidden)> startProcess;
 
   // The clean task in progress: `cleaning` while it runs (UI thread);
   // `stopClean` asks it to stop at the next file (read by the task);

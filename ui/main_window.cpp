@@ -13,9 +13,11 @@
 #include "ui/cat_table.h"
 #include "ui/clean_flow.h"
 #include "ui/commands.h"
+#include "ui/fonts.h"
 #include "ui/image_view.h"
 #include "ui/startup_rules.h"
 #include "ui/status.h"
+#include "ui/tray.h"
 
 namespace ravel {
 
@@ -23,7 +25,6 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"RavelmossMainWindow";
 constexpr wchar_t kTitle[] = L"Ravelmoss · 电脑清理";
-constexpr wchar_t kFontFace[] = L"Microsoft YaHei";
 
 constexpr COLORREF kHeaderBlue = RGB(47, 123, 255);
 constexpr COLORREF kSummaryBack = RGB(234, 241, 255);
@@ -86,12 +87,6 @@ class MainWindow {
   void drawMenuPicture(const DRAWITEMSTRUCT& item) const;
   std::vector<MenuPicture> menuPictures_;
 };
-
-HFONT makeFont(int points, bool bold, unsigned dpi) {
-  return ::CreateFontW(-::MulDiv(points, static_cast<int>(dpi), 72), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE,
-                       FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                       DEFAULT_PITCH | FF_DONTCARE, kFontFace);
-}
 
 bool MainWindow::create(HWND window) {
   window_ = window;
@@ -237,29 +232,16 @@ HFONT MainWindow::font(FontRole role) const {
   }
 }
 
-// A label's preferred size: its current text in its font, at least one
-// line high.
+// A label's preferred size: its current text in its font.
 SizeHint MainWindow::textHint(HWND widget) const {
-  return [this, widget](unsigned) {
-    wchar_t text[512];
-    int n = ::GetWindowTextW(widget, text, static_cast<int>(std::size(text)));
-    HDC dc = ::GetDC(widget);
-    HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(widget, WM_GETFONT, 0, 0)));
-    SIZE s{};
-    ::GetTextExtentPoint32W(dc, n > 0 ? text : L" ", n > 0 ? n : 1, &s);
-    TEXTMETRICW tm{};
-    ::GetTextMetricsW(dc, &tm);
-    ::SelectObject(dc, old);
-    ::ReleaseDC(widget, dc);
-    return SIZE{n > 0 ? s.cx + 2 : 0, tm.tmHeight};
-  };
+  return [widget](unsigned) { return labelTextSize(widget); };
 }
 
 void MainWindow::applyDpi() {
   dpi_ = windowDpi(window_);
-  windowFont_.reset(makeFont(9, false, dpi_));
-  titleFont_.reset(makeFont(12, true, dpi_));
-  summaryFont_.reset(makeFont(10, true, dpi_));
+  windowFont_ = makeUiFont(9, false, dpi_);
+  titleFont_ = makeUiFont(12, true, dpi_);
+  summaryFont_ = makeUiFont(10, true, dpi_);
   for (const LabelLook& l : labels_) ::SendMessageW(l.label, WM_SETFONT, reinterpret_cast<WPARAM>(font(l.font)), TRUE);
   for (HWND b : buttons_) ::SendMessageW(b, WM_SETFONT, reinterpret_cast<WPARAM>(windowFont_.get()), TRUE);
   if (state_.catTable) ::SendMessageW(state_.catTable, WM_SETFONT, reinterpret_cast<WPARAM>(windowFont_.get()), TRUE);
@@ -328,14 +310,16 @@ HBRUSH MainWindow::brush(COLORREF colour) {
 
 void MainWindow::closeRequested() {
   saveBoundsNow(window_, state_.settings);
-  // A clean in progress stops at its next file and records its batch
-  // first; its last step closes the window again.
-  if (deferCloseUntilCleanStops(state_)) return;
+  // Hidden to the tray, the process lives on, and so does a clean in
+  // progress: its report waits for the window to come back.
   bool tray = state_.settings && state_.settings->Tray.load();
-  if (closeHidesWindow(tray, state_.trayIcon.load() != 0, state_.quitting.load()) && state_.hideToTray) {
-    state_.hideToTray();
+  if (closeHidesWindow(tray, state_.trayIcon.load() != 0, state_.quitting.load())) {
+    hideToTray(state_);
     return;
   }
+  // The process ends: a clean in progress stops at its next file and
+  // records its batch first; its last step closes the window again.
+  if (deferCloseUntilCleanStops(state_)) return;
   ::DestroyWindow(window_);
 }
 
@@ -350,6 +334,7 @@ void MainWindow::destroyed() {
 }
 
 LRESULT MainWindow::handle(UINT message, WPARAM wp, LPARAM lp) {
+  if (handleTrayMessage(state_, message, wp, lp)) return 0;
   switch (message) {
     case WM_SIZE:
     case kRelayoutMessage:
@@ -501,12 +486,6 @@ void setMenuCheck(const MenuItemRef& item, bool on) {
 
 bool menuCheck(const MenuItemRef& item) {
   return item && (::GetMenuState(item.menu, item.id, MF_BYCOMMAND) & MF_CHECKED);
-}
-
-void reallyExit(AppState& state) {
-  state.quitting.store(true);
-  saveBoundsNow(state.mainWindow, state.settings);
-  if (state.mainWindow) ::SendMessageW(state.mainWindow, WM_CLOSE, 0, 0);
 }
 
 }  // namespace ravel

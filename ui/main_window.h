@@ -35,8 +35,4 @@ int runMessageLoop(AppState& state);
 void setMenuCheck(const MenuItemRef& item, bool on);
 bool menuCheck(const MenuItemRef& item);
 
-// Ends the program whatever the tray setting says: the close handler lets
-// the window close once `quitting` is set.
-void reallyExit(AppState& state);
-
 }  // namespace ravel
