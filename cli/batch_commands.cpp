@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "staging/manifest.h"
+#include "staging/running_batch.h"
 #include "staging/staging_ops.h"
 #include "win/utf.h"
 
@@ -12,11 +13,18 @@ namespace ravel::cli {
 namespace {
 
 // Runs `act` on the batch named by the one argument: 2 on bad usage, 3
-// when no batch has that id.
+// when no batch has that id, 4 while a clean is still writing it (its next
+// save would undo whatever was done to it).
 int onBatch(const Args& args, const std::function<int(batchManifest&)>& act) {
   if (args.size() != 1 || args[0].empty() || args[0][0] == L'-') return usage();
-  for (batchManifest& b : loadManifests())
-    if (b.ID == args[0]) return act(b);
+  for (batchManifest& b : loadManifests()) {
+    if (b.ID != args[0]) continue;
+    if (batchIsRunning(b.ID)) {
+      err("batch " + narrow(b.ID) + " is still being written by a clean in progress; try again when it has finished\n");
+      return kExitBatchBusy;
+    }
+    return act(b);
+  }
   err("no batch " + narrow(args[0]) + "\n");
   return kExitNoBatch;
 }

@@ -12,6 +12,7 @@ constexpr int kExitOk = 0;
 constexpr int kExitPartial = 1;  // a restore kept some entries
 constexpr int kExitUsage = 2;
 constexpr int kExitNoBatch = 3;  // no batch has the id given
+constexpr int kExitBatchBusy = 4;  // a clean is still writing the batch
 
 int scanCommand(const Args& args);
 int previewCommand(const Args& args);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "staging/data_dir.h"
+#include "staging/running_batch.h"
 #include "win/long_path.h"
 
 namespace ravel {
@@ -62,6 +63,9 @@ CleanRunResult runClean(const CategoryList& cats, const RunProgressFn& progress,
   batchManifest batch;
   batch.ID = newBatchId();
   batch.CreatedAt = nowLocal();
+  // Held until the run returns: until then no one may restore or purge the
+  // batch that its saves keep rewriting.
+  const RunningBatchMark running = markBatchRunning(batch.ID);
   SaveSchedule schedule(batch);
 
   CleanControl control;

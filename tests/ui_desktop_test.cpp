@@ -23,7 +23,8 @@
 #include "ui/about_dialog.h"
 #include "ui/commands.h"
 #include "ui/help_dialog.h"
-#include "ui/menu_texts.h"
+#include "ui/main_view.h"
+#include "ui/texts.h"
 #include "ui/settings_commands.h"
 #include "ui/status.h"
 #include "ui/tray.h"
@@ -66,7 +67,7 @@ class DesktopTest : public MainWindowTest {
       messages.push_back({text, title, style});
       return answer;
     };
-    state.startProcess = [this](const std::wstring& program, const std::vector<std::wstring>& args, bool hidden) {
+    state.startedProgram = [this](const std::wstring& program, const std::vector<std::wstring>& args, bool hidden) {
       launched.push_back({program, args, hidden});
       return launchWorks;
     };
@@ -84,7 +85,7 @@ class DesktopTest : public MainWindowTest {
     data.hWnd = window;
     data.uID = kTrayIconId;
     data.uFlags = NIF_TIP;
-    ::wcscpy(data.szTip, kTrayTooltip);
+    ::wcscpy(data.szTip, kWindowTitle);
     return ::Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
   }
   int count(DWORD message, bool succeeded = true) const {
@@ -348,6 +349,8 @@ TEST_F(DesktopTest, ClearHistoryWithNothingRecordedOnlySaysSo) {
     if (ledger) test::writeFile(historyPath(), ledger);
     open();
     runCommand(state, cmdClearHistory);
+    ASSERT_TRUE(pumpUntil([&] { return !messages.empty(); }, 5000));
+    pump();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, L"目前还没有清理记录。");
     EXPECT_EQ(messages[0].title, L"清除清理记录");
@@ -363,15 +366,18 @@ TEST_F(DesktopTest, ClearHistoryWithNothingRecordedOnlySaysSo) {
 TEST_F(DesktopTest, ClearHistoryAsksAndNoKeepsEverything) {
   appendHistory(2048);
   open();
-  const std::wstring footer = textOf(state.footerLabel);
+  const std::wstring footer = L"上次清理释放 2.0 KB · 累计释放 2.0 KB";
+  ASSERT_TRUE(pumpUntil([&] { return textOf(state.footerLabel) == footer; }));
   answer = IDNO;
   runCommand(state, cmdClearHistory);
+  ASSERT_TRUE(pumpUntil([&] { return !messages.empty(); }, 5000));
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].text,
             L"只清除清理记录（状态栏的累计释放数字归零），不影响暂存区里待恢复的文件。\n\n确定清除？");
   EXPECT_EQ(messages[0].title, L"清除清理记录");
   EXPECT_EQ(messages[0].style, UINT(MB_YESNO | MB_ICONQUESTION));
   EXPECT_EQ(loadHistory().size(), 1u);
+  pump();
   EXPECT_EQ(textOf(state.footerLabel), footer);
 }
 
@@ -381,13 +387,13 @@ TEST_F(DesktopTest, ClearHistoryYesRemovesTheLedgerButNotTheStagingArea) {
   test::writeFile(batch.Entries[0].Staged, "12345");
   ASSERT_FALSE(saveManifest(batch));
   open();
-  EXPECT_EQ(textOf(state.footerLabel), L"上次清理释放 2.0 KB · 累计释放 2.0 KB");
+  ASSERT_TRUE(pumpUntil([&] { return textOf(state.footerLabel) == L"上次清理释放 2.0 KB · 累计释放 2.0 KB"; }));
   runCommand(state, cmdClearHistory);
-  ASSERT_EQ(messages.size(), 2u);
+  ASSERT_TRUE(pumpUntil([&] { return messages.size() == 2; }, 5000));
   EXPECT_EQ(messages[1].text, L"清理记录已清除。");
   EXPECT_EQ(messages[1].style, UINT(MB_OK | MB_ICONINFORMATION));
   EXPECT_FALSE(test::pathExists(historyPath()));
-  EXPECT_EQ(textOf(state.footerLabel), L"就绪 · 累计释放 0 B");
+  EXPECT_TRUE(pumpUntil([&] { return textOf(state.footerLabel) == L"就绪 · 累计释放 0 B"; }, 5000));
   EXPECT_EQ(loadManifests().size(), 1u);
   EXPECT_EQ(test::readFile(batch.Entries[0].Staged), std::optional<std::string>("12345"));
 }
@@ -503,7 +509,7 @@ TEST_F(DesktopTest, AboutDialogLayoutLinkAndEsc) {
   EXPECT_NE(link.find(L"官网：" + hostOf(publisherUrl()) + L"（更多免费小工具）"), std::wstring::npos) << narrow(link);
   EXPECT_TRUE(openAfterLink);
   ASSERT_EQ(launched.size(), 1u);
-  EXPECT_EQ(launched[0].program, L"rundll32");
+  EXPECT_EQ(launched[0].program, L"rundll32.exe");
   EXPECT_EQ(launched[0].args, (std::vector<std::wstring>{L"url.dll,FileProtocolHandler", publisherUrl()}));
   EXPECT_TRUE(launched[0].hidden);
 }

@@ -11,10 +11,11 @@
 #include "desktop/placement_math.h"
 #include "engine/catalogue.h"
 #include "ui/app_state.h"
-#include "ui/menu_texts.h"
+#include "ui/main_view.h"
 #include "ui/startup_rules.h"
 #include "ui/status.h"
-#include "win/start_process.h"
+#include "ui/texts.h"
+#include "win/command_line.h"
 #include "win/utf.h"
 
 namespace ravel {
@@ -145,7 +146,7 @@ TEST(StatusTexts, LedgerAndPurgeNote) {
       {{}, note, note + L" · 就绪 · 累计释放 0 B"},
       {{{at(1), 2048}}, note, note + L" · 上次清理释放 2.0 KB · 累计释放 2.0 KB"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ledgerStatusText(c.ledger, c.note), c.expected);
+  for (const auto& c : cases) EXPECT_EQ(defaultStatus(c.ledger, c.note), c.expected);
   EXPECT_EQ(summaryText(0, 0), L"已选 0 类 · 可清理 0 B");
   EXPECT_EQ(summaryText(7, 1048576), L"已选 7 类 · 可清理 1.0 MB");
 }

@@ -20,7 +20,9 @@
 #include "ui/commands.h"
 #include "ui/main_window.h"
 #include "ui/startup.h"
+#include "ui/main_view.h"
 #include "ui/status.h"
+#include "ui/texts.h"
 #include "ui/tray.h"
 #include "win/utf.h"
 
@@ -31,8 +33,10 @@ TEST_F(MainWindowTest, ShowsTheCategoriesAndTextsBeforeAScan) {
   open();
   EXPECT_EQ(textOf(window), L"Ravelmoss · 电脑清理");
   EXPECT_EQ(textOf(state.statusLabel), L"尚未扫描，点「开始扫描」");
-  EXPECT_EQ(textOf(state.footerLabel), L"就绪 · 累计释放 0 B");
+  // The ledger is read in the background; its text follows.
+  EXPECT_TRUE(pumpUntil([&] { return textOf(state.footerLabel) == L"就绪 · 累计释放 0 B"; }));
   EXPECT_EQ(textOf(state.summaryLabel), summaryText(defaultTicks(), 0));
+  EXPECT_EQ(::GetFocus(), state.catTable);
 
   HWND list = state.catTable;
   HWND header = ListView_GetHeader(list);

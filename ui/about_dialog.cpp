@@ -5,8 +5,8 @@
 #include "publisher_url.h"
 #include "ui/fonts.h"
 #include "ui/image_view.h"
-#include "ui/launch.h"
-#include "ui/menu_texts.h"
+#include "ui/start_program.h"
+#include "ui/texts.h"
 #include "ui/modal_dialog.h"
 
 namespace ravel {

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -72,17 +73,21 @@ struct AppState {
   // Steps from background tasks to the UI thread.
   UiQueue queue;
 
-  // Every message box of the main window goes through showMessage
+  // Every message box of the program goes through showMessage
   // (ui/message_box.h); tests answer here instead of a person. Empty: the
   // system's message box.
   std::function<int(const std::wstring& text, const std::wstring& title, UINT style)> answerMessage;
   // Seams for what a test cannot see or answer otherwise; empty, the real
   // thing. The notification area (Shell_NotifyIconW's contract); the
-  // choice in the tray icon's menu (a command id, 0 for none); starting
-  // another program (win/start_process.h's contract).
+  // choice in the tray icon's menu (a command id, 0 for none); every
+  // process the program starts (ui/start_program.h), true when started.
   NotifyIconFn notifyIcon;
   std::function<UINT()> chooseTrayMenuItem;
-  std::function<bool(const std::wstring& program, const std::vector<std::wstring>& args, bool hidden)> startProcess;
+  std::function<bool(const std::wstring& program, const std::vector<std::wstring>& args, bool hidden)> startedProgram;
+
+  // How many times the status line has been written; a text computed in
+  // the background is shown only if nothing was written meanwhile.
+  uint64_t footerWrites = 0;
 
   // The clean task in progress: `cleaning` while it runs (UI thread);
   // `stopClean` asks it to stop at the next file (read by the task);

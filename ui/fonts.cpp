@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "win/gdi_guard.h"
+
 namespace ravel {
 
 UniqueFont makeUiFont(int points, bool bold, unsigned dpi) {
@@ -14,15 +16,13 @@ UniqueFont makeUiFont(int points, bool bold, unsigned dpi) {
 SIZE labelTextSize(HWND label) {
   std::wstring text(static_cast<size_t>(std::max(0, ::GetWindowTextLengthW(label))) + 1, L'\0');
   text.resize(static_cast<size_t>(std::max(0, ::GetWindowTextW(label, text.data(), static_cast<int>(text.size())))));
-  HDC dc = ::GetDC(label);
+  WindowDc dc(label);
   if (!dc) return SIZE{0, 0};
-  HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(label, WM_GETFONT, 0, 0)));
+  SelectedObject font(dc.get(), reinterpret_cast<HFONT>(::SendMessageW(label, WM_GETFONT, 0, 0)));
   TEXTMETRICW tm{};
-  ::GetTextMetricsW(dc, &tm);
+  ::GetTextMetricsW(dc.get(), &tm);
   RECT r{0, 0, 0, 0};
-  if (!text.empty()) ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_NOPREFIX);
-  ::SelectObject(dc, old);
-  ::ReleaseDC(label, dc);
+  if (!text.empty()) ::DrawTextW(dc.get(), text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_NOPREFIX);
   return SIZE{text.empty() ? 0 : r.right + 2, std::max<LONG>(r.bottom, tm.tmHeight)};
 }
 

@@ -7,8 +7,8 @@
 #include "desktop/placement.h"
 #include "resources/resource_ids.h"
 #include "ui/fonts.h"
-#include "ui/launch.h"
-#include "ui/menu_texts.h"
+#include "ui/start_program.h"
+#include "ui/texts.h"
 #include "ui/modal_dialog.h"
 #include "win/env.h"
 #include "win/utf.h"
@@ -79,7 +79,7 @@ std::wstring builtinHelpText() {
 
 void showHelp(AppState& state, HWND owner) {
   const std::wstring path = helpFilePath();
-  if (::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES && launch(state, L"notepad.exe", {path}, false)) {
+  if (::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES && startProgram(state, L"notepad.exe", {path}, false)) {
     return;
   }
   HelpDialog dialog;

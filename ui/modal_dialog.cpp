@@ -3,7 +3,7 @@
 #include "desktop/dpi.h"
 #include "desktop/icons.h"
 #include "ui/fonts.h"
-#include "ui/menu_texts.h"
+#include "ui/texts.h"
 
 namespace ravel {
 

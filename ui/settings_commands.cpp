@@ -2,17 +2,16 @@
 
 #include <windows.h>
 
-#include <thread>
-
 #include "common/make_dirs.h"
 #include "settings/autostart.h"
 #include "staging/data_dir.h"
 #include "staging/history.h"
 #include "staging/staging_ops.h"
 #include "ui/app_state.h"
-#include "ui/launch.h"
-#include "ui/main_window.h"
-#include "ui/menu_texts.h"
+#include "ui/start_program.h"
+#include "ui/background.h"
+#include "ui/main_view.h"
+#include "ui/texts.h"
 #include "ui/message_box.h"
 #include "ui/status.h"
 #include "ui/tray.h"
@@ -62,18 +61,24 @@ void togglePurge(AppState& state) { flip(state, &Settings::AutoPurge, state.purg
 void openDataDir(AppState& state) {
   const std::wstring folder = dataDir();
   (void)makeDirs(folder);  // Explorer shows what it can; nothing to tell
-  (void)launch(state, L"explorer.exe", {folder}, true);
+  (void)startProgram(state, L"explorer.exe", {folder}, true);
 }
 
 void clearHistory(AppState& state) {
-  if (loadHistory().empty()) {
-    showMessage(state, kNoHistoryText, kClearHistoryTitle, MB_OK | MB_ICONINFORMATION);
-    return;
-  }
-  if (showMessage(state, kClearHistoryQuestion, kClearHistoryTitle, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
-  removeHistory();
-  setLabelText(state.footerLabel, defaultStatus(state));
-  showMessage(state, kHistoryClearedText, kClearHistoryTitle, MB_OK | MB_ICONINFORMATION);
+  // The ledger is read off the UI thread; the boxes follow on it.
+  startTask([&state] {
+    const bool nothingRecorded = loadHistory().empty();
+    state.queue.post([&state, nothingRecorded] {
+      if (nothingRecorded) {
+        showMessage(state, kNoHistoryText, kClearHistoryTitle, MB_OK | MB_ICONINFORMATION);
+        return;
+      }
+      if (showMessage(state, kClearHistoryQuestion, kClearHistoryTitle, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+      removeHistory();
+      showDefaultStatus(state);
+      showMessage(state, kHistoryClearedText, kClearHistoryTitle, MB_OK | MB_ICONINFORMATION);
+    });
+  });
 }
 
 void purgeExpiredOnStart(const Settings& settings, const LocalTime& now) {
@@ -85,12 +90,7 @@ void startPurgeExpiredOnStart(AppState& state) {
   const Settings* settings = state.settings;
   if (!settings) return;
   // The record lives for the whole run; the task may outlive the window.
-  std::thread([settings] {
-    try {
-      purgeExpiredOnStart(*settings, nowLocal());
-    } catch (...) {  // nothing may leave a thread; the purge is retried at the next start
-    }
-  }).detach();
+  startTask([settings] { purgeExpiredOnStart(*settings, nowLocal()); });
 }
 
 }  // namespace ravel

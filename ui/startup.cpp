@@ -20,10 +20,12 @@
 #include "ui/scan_flow.h"
 #include "ui/commands.h"
 #include "ui/help_dialog.h"
+#include "ui/main_view.h"
 #include "ui/main_window.h"
 #include "ui/settings_commands.h"
 #include "ui/startup_rules.h"
 #include "ui/status.h"
+#include "ui/texts.h"
 #include "ui/tray.h"
 #include "win/unique_handle.h"
 
@@ -59,8 +61,8 @@ void wireCommands(AppState& state) {
 }
 
 void showStartTexts(AppState& state, bool autoStartOn) {
-  setLabelText(state.footerLabel, defaultStatus(state));
-  setLabelText(state.statusLabel, L"尚未扫描，点「开始扫描」");
+  showDefaultStatus(state);
+  setStatusText(state, kNotScannedText);
   setMenuCheck(state.autoStartAction, autoStartOn);
   if (const Settings* s = state.settings) {
     setMenuCheck(state.trayAction, s->Tray.load());

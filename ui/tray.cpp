@@ -10,7 +10,7 @@
 #include "desktop/placement.h"
 #include "ui/app_state.h"
 #include "ui/commands.h"
-#include "ui/menu_texts.h"
+#include "ui/texts.h"
 
 namespace ravel {
 
@@ -32,7 +32,7 @@ void trayMenu(AppState& state) {
 
 void setupTray(AppState& state) {
   if (state.trayIcon.load() != 0 || !state.mainWindow) return;
-  if (addNotifyIcon(state.notifyIcon, state.mainWindow, kTrayIconId, kTrayMessage, appIcon(), kTrayTooltip)) {
+  if (addNotifyIcon(state.notifyIcon, state.mainWindow, kTrayIconId, kTrayMessage, appIcon(), kWindowTitle)) {
     state.trayIcon = kTrayIconId;
   }
 }

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "win/env.h"
-#include "win/start_process.h"
+#include "win/command_line.h"
 #include "win/unique_handle.h"
 
 namespace ravel::test {

@@ -1,8 +1,4 @@
-#include "win/start_process.h"
-
-#include <windows.h>
-
-#include "win/unique_handle.h"
+#include "win/command_line.h"
 
 namespace ravel {
 
@@ -30,21 +26,6 @@ std::wstring commandLineOf(const std::wstring& program, const std::vector<std::w
   std::wstring line = quoteArgument(program);
   for (const std::wstring& a : args) line += L" " + quoteArgument(a);
   return line;
-}
-
-bool startProcess(const std::wstring& program, const std::vector<std::wstring>& args, bool hidden) {
-  std::wstring line = commandLineOf(program, args);
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  if (hidden) {
-    si.dwFlags = STARTF_USESHOWWINDOW;
-    si.wShowWindow = SW_HIDE;
-  }
-  PROCESS_INFORMATION pi{};
-  // No application name: the system searches the path for the program.
-  if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
-  UniqueKernelHandle process(pi.hProcess), thread(pi.hThread);
-  return true;
 }
 
 }  // namespace ravel
