@@ -173,6 +173,7 @@ TEST_F(DesktopTest, ClosingHidesAndTheIconsExitEndsTheProgram) {
   ::SendMessageW(window, WM_CLOSE, 0, 0);
   EXPECT_TRUE(::IsWindow(window));
   EXPECT_FALSE(::IsWindowVisible(window));
+  EXPECT_TRUE(settings.Bounds.has_value());  // the placement is saved on every close
 
   state.chooseTrayMenuItem = [] { return UINT(cmdShowWindow); };  // "打开 Ravelmoss"
   trayMouse(WM_RBUTTONUP);
@@ -185,6 +186,16 @@ TEST_F(DesktopTest, ClosingHidesAndTheIconsExitEndsTheProgram) {
   EXPECT_TRUE(state.quitting.load());
   EXPECT_EQ(state.trayIcon.load(), 0u);
   EXPECT_EQ(count(NIM_DELETE), 1);
+  EXPECT_EQ(state.mainWindow, nullptr);
+}
+
+TEST_F(DesktopTest, FileExitEndsTheProgramWhateverTheTraySays) {
+  open();
+  setupTray(state);
+  ASSERT_NE(state.trayIcon.load(), 0u);
+  runCommand(state, cmdExit);  // "文件" > "退出"
+  EXPECT_FALSE(::IsWindow(window));
+  EXPECT_EQ(state.trayIcon.load(), 0u);
   EXPECT_EQ(state.mainWindow, nullptr);
 }
 

@@ -23,7 +23,6 @@
 #include "ui/main_view.h"
 #include "ui/status.h"
 #include "ui/texts.h"
-#include "ui/tray.h"
 #include "win/utf.h"
 
 namespace ravel {
@@ -243,25 +242,6 @@ TEST_P(MainWindowLayoutTest, SizesScaleWithTheDpi) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, MainWindowLayoutTest, ::testing::Values(96, 144));
-
-TEST_F(MainWindowTest, CloseEndsTheProgramUnlessATrayIconTakesTheWindow) {
-  settings.Tray = true;
-  // A notification area that takes every icon (a bare display has none).
-  state.notifyIcon = [](DWORD, NOTIFYICONDATAW*) { return TRUE; };
-  open();
-  setupTray(state);
-  ASSERT_NE(state.trayIcon.load(), 0u);
-  ::SendMessageW(window, WM_CLOSE, 0, 0);
-  EXPECT_TRUE(::IsWindow(window));
-  EXPECT_FALSE(::IsWindowVisible(window));
-  EXPECT_TRUE(settings.Bounds.has_value());  // placement saved on every close
-
-  reallyExit(state);  // "退出": closes whatever the tray says
-  EXPECT_FALSE(::IsWindow(window));
-  EXPECT_EQ(state.trayIcon.load(), 0u);
-  EXPECT_EQ(state.mainWindow, nullptr);
-  EXPECT_EQ(state.catTable, nullptr);
-}
 
 TEST_F(MainWindowTest, CloseWithoutTrayIconEndsTheProgram) {
   settings.Tray = true;  // on, but the icon could not be made
