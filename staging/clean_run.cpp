@@ -35,12 +35,17 @@ class SaveSchedule {
 
  private:
   void save() {
+    // The batch becomes visible with its first save; from then until the
+    // run returns, it is marked as being written, so that no one restores
+    // or purges what the next save would put back.
+    if (!running_) running_ = markBatchRunning(batch_.ID);
     saveManifest(batch_);  // a failed save is retried at the next one; the run goes on
     saved_ = batch_.Entries.size();
     lastSave_ = ::GetTickCount64();
   }
 
   batchManifest& batch_;
+  RunningBatchMark running_;
   size_t saved_ = 0;
   ULONGLONG lastSave_ = ::GetTickCount64();
 };
@@ -63,9 +68,6 @@ CleanRunResult runClean(const CategoryList& cats, const RunProgressFn& progress,
   batchManifest batch;
   batch.ID = newBatchId();
   batch.CreatedAt = nowLocal();
-  // Held until the run returns: until then no one may restore or purge the
-  // batch that its saves keep rewriting.
-  const RunningBatchMark running = markBatchRunning(batch.ID);
   SaveSchedule schedule(batch);
 
   CleanControl control;

@@ -2,7 +2,10 @@
 // holds it, gone with the run, and never confused with a file left behind.
 #include <gtest/gtest.h>
 
+#include "settings/process_settings.h"
+#include "staging/clean_run.h"
 #include "staging/data_dir.h"
+#include "staging/manifest.h"
 #include "staging/running_batch.h"
 #include "tests/support/temp_tree.h"
 
@@ -35,6 +38,36 @@ TEST_F(RunningBatch, AFileLeftBehindIsNoRunAndIsReplaced) {
   RunningBatchMark mark = markBatchRunning(L"20261215-102030");
   ASSERT_TRUE(mark);
   EXPECT_TRUE(batchIsRunning(L"20261215-102030"));
+}
+
+// A real run: once its batch can be seen (after the first category's save)
+// it is marked as running, and the mark goes when the run returns.
+TEST_F(RunningBatch, ACleanRunMarksItsBatchWhileItWrites) {
+  Settings settings;
+  installProcessSettings(&settings);
+  tree.file(L"a\\old.tmp", "a");
+  tree.file(L"b\\old.tmp", "b");
+  CategoryList cats;
+  for (const wchar_t* name : {L"a", L"b"}) {
+    auto c = std::make_unique<Category>();
+    c->ID = name == std::wstring(L"a") ? "a" : "b";
+    c->Name = name;
+    c->Stage = true;
+    c->Checked = true;
+    c->buildUnits = [path = tree.path(name)] { return std::vector<scanUnit>{scanUnit{path}}; };
+    cats.push_back(std::move(c));
+  }
+  bool sawRunning = false;
+  CleanRunResult run = runClean(cats, [&](const Category& c, int64_t) {
+    if (c.ID != "b") return;
+    std::vector<batchManifest> listed = loadManifests();
+    sawRunning = listed.size() == 1 && batchIsRunning(listed[0].ID);
+  });
+  installProcessSettings(nullptr);
+  ASSERT_TRUE(run.batch);
+  EXPECT_TRUE(sawRunning);
+  EXPECT_FALSE(batchIsRunning(run.batch->ID));
+  EXPECT_FALSE(test::pathExists(runningMarkPath(run.batch->ID)));
 }
 
 TEST_F(RunningBatch, IdsThatLeaveTheFolderAreRefused) {

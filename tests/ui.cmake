@@ -13,3 +13,5 @@ add_test(NAME ui_virtual_desktop COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/suppor
 set_tests_properties(ui_virtual_desktop PROPERTIES FIXTURES_SETUP desktop)
 ravel_add_test(ui_desktop_test SOURCES test_main.cpp ui_desktop_test.cpp ui_test.rc LIBS ravel_ui ravel_pictures comctl32
   FIXTURES desktop)
+ravel_add_test(ui_staging_test SOURCES test_main.cpp ui_staging_test.cpp ui_test.rc LIBS ravel_ui ravel_pictures comctl32)
+ravel_add_test(ui_row_test SOURCES test_main.cpp ui_row_test.cpp ui_test.rc LIBS ravel_ui ravel_pictures comctl32)

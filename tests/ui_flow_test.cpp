@@ -25,11 +25,6 @@
 namespace ravel {
 namespace {
 
-struct Message {
-  std::wstring text, title;
-  UINT style;
-};
-
 // Records every text a label is given, however quickly the next follows.
 class TextRecorder {
  public:
@@ -66,10 +61,7 @@ class FlowTest : public MainWindowTest {
     tree.file(L"Temp\\fresh.tmp", "new", test::hoursAgo(1));
     tree.file(L"local\\Google\\Chrome\\User Data\\Default\\Cache\\c1", std::string(500, 'c'));
     tree.dir(L"Windows\\Temp");
-    state.answerMessage = [this](const std::wstring& text, const std::wstring& title, UINT style) {
-      messages.push_back({text, title, style});
-      return answer;
-    };
+    recordMessages();
     open();
   }
   void TearDown() override {
@@ -84,13 +76,12 @@ class FlowTest : public MainWindowTest {
   test::ScopedEnv temp{L"TEMP", tree.path(L"Temp")};
   test::ScopedEnv profile{L"USERPROFILE", tree.path(L"home")};
   test::ScopedEnv programData{L"ProgramData", tree.path(L"ProgramData")};
-  std::vector<Message> messages;
-  int answer = IDYES;
 };
 
 TEST_F(FlowTest, AScanFillsTheTableRowByRowAndEndsWithItsTexts) {
   TextRecorder status(state.statusLabel);
   bool sawPartialTable = false;
+  ::SetFocus(state.scanButton);  // as a click on it leaves it
   runCommand(state, cmdScan);
   EXPECT_TRUE(state.busy);
   EXPECT_TRUE(::IsWindowVisible(state.progressBar));
@@ -112,6 +103,7 @@ TEST_F(FlowTest, AScanFillsTheTableRowByRowAndEndsWithItsTexts) {
   EXPECT_EQ(itemText(state.catTable, 0, 2), L"2");
   EXPECT_FALSE(::IsWindowVisible(state.progressBar));
   EXPECT_TRUE(::IsWindowEnabled(state.scanButton));
+  EXPECT_EQ(::GetFocus(), state.catTable);  // back to the table, whatever had it before
 }
 
 TEST_F(FlowTest, CommandsDoNothingWhileBusy) {

@@ -12,6 +12,7 @@
 #include "engine/catalogue.h"
 #include "ui/app_state.h"
 #include "ui/main_view.h"
+#include "ui/batch_model.h"
 #include "ui/startup_rules.h"
 #include "ui/status.h"
 #include "ui/texts.h"
@@ -130,6 +131,60 @@ TEST(StartupRules, AutoStartMigrationRunsOnce) {
 }
 
 LocalTime at(int64_t seconds) { return LocalTime{seconds * 1'000'000'000, 480}; }
+
+TEST(StagingTexts, BatchCellsAndBoxes) {
+  // The time as the manifest records it, at its own offset.
+  const std::pair<const char*, const wchar_t*> times[] = {
+      {"2025-03-07T09:05:03+08:00", L"2025-03-07 09:05:03"},
+      {"2025-03-07T09:05:03.999999999+08:00", L"2025-03-07 09:05:03"},
+      {"2025-12-31T23:59:59-05:30", L"2025-12-31 23:59:59"},
+      {"2026-01-01T00:00:00Z", L"2026-01-01 00:00:00"},
+  };
+  for (auto [rfc, shown] : times) EXPECT_EQ(batchTimeText(*parseRfc3339(rfc)), shown) << rfc;
+  EXPECT_EQ(drivesText({}), L"");
+  EXPECT_EQ(drivesText({L"D:"}), L"D:");
+  EXPECT_EQ(drivesText({L"C:", L"D:", L"\\\\nas\\share"}), L"C:、D:、\\\\nas\\share");
+  EXPECT_EQ(stagingSummaryText(0, 0, 0), L"共 0 批 · 0 个文件 · 占用 0 B（超过 7 天的批次会在启动时自动彻底删除）");
+  EXPECT_EQ(purgeQuestionText(2, 5, 1536),
+            L"确定彻底删除所勾选的 2 个批次吗？\n共 5 个文件（1.5 KB）将永久删除，不可恢复。");
+  EXPECT_EQ(restoreDoneText(3, 1), L"已恢复 3 个文件，跳过 1 个（原位置已被占用或文件缺失）。");
+  EXPECT_EQ(stagingFailedText(L"Access is denied."), L"打开暂存区失败：Access is denied.");
+}
+
+TEST(BatchModelRules, TicksBelongToListedRowsAndAReloadClearsThem) {
+  BatchModel model;
+  int resets = 0;
+  model.setRowsResetListener([&] { ++resets; });
+  batchManifest a, b;
+  a.ID = L"a";
+  a.Entries = {{L"C:\\x", L"s0", 10}, {L"D:\\y", L"s1", 20}};
+  b.ID = L"b";
+  model.reload({a, b});
+  EXPECT_EQ(resets, 1);
+  EXPECT_EQ(model.RowCount(), 2);
+  EXPECT_EQ(cellText(model.Value(0, 1)), L"30 B");
+  EXPECT_EQ(model.Value(0, 2), CellValue(int64_t{2}));
+  EXPECT_EQ(cellText(model.Value(0, 3)), L"C:、D:");
+  EXPECT_EQ(cellText(model.Value(1, 3)), L"");
+  for (auto [row, col] : {std::pair{-1, 0}, {2, 0}, {0, 4}, {0, -1}}) EXPECT_EQ(cellText(model.Value(row, col)), L"");
+
+  EXPECT_FALSE(model.SetChecked(1, true));
+  EXPECT_FALSE(model.SetChecked(5, true));
+  EXPECT_FALSE(model.SetChecked(-1, true));
+  EXPECT_TRUE(model.Checked(1));
+  EXPECT_FALSE(model.Checked(0));
+  EXPECT_FALSE(model.Checked(5));
+  model.SetChecked(0, true);
+  std::vector<batchManifest> ticked = model.selection();
+  ASSERT_EQ(ticked.size(), 2u);
+  EXPECT_EQ(ticked[0].ID, L"a");  // top to bottom
+  EXPECT_EQ(ticked[1].ID, L"b");
+
+  model.reload({b});
+  EXPECT_EQ(resets, 2);
+  EXPECT_FALSE(model.Checked(0));
+  EXPECT_TRUE(model.selection().empty());
+}
 
 TEST(StatusTexts, LedgerAndPurgeNote) {
   const std::wstring note = purgeNoteText(2);

@@ -38,18 +38,7 @@ TEST_F(MainWindowTest, ShowsTheCategoriesAndTextsBeforeAScan) {
   EXPECT_EQ(::GetFocus(), state.catTable);
 
   HWND list = state.catTable;
-  HWND header = ListView_GetHeader(list);
-  ASSERT_EQ(Header_GetItemCount(header), 5);
-  const wchar_t* titles[] = {L"类别", L"大小", L"文件数", L"处理方式", L"说明"};
-  for (int col = 0; col < 5; ++col) {
-    wchar_t buffer[64] = {};
-    HDITEMW item{};
-    item.mask = HDI_TEXT;
-    item.pszText = buffer;
-    item.cchTextMax = 64;
-    Header_GetItem(header, col, &item);
-    EXPECT_EQ(std::wstring(buffer), titles[col]);
-  }
+  EXPECT_EQ(columnTitles(list), (std::vector<std::wstring>{L"类别", L"大小", L"文件数", L"处理方式", L"说明"}));
   ASSERT_EQ(ListView_GetItemCount(list), 12);
   for (int r = 0; r < 12; ++r) {
     const Category& c = *state.cats[r];
@@ -71,6 +60,34 @@ TEST_F(MainWindowTest, ShowsTheCategoriesAndTextsBeforeAScan) {
     EXPECT_FALSE(::GetWindowLongPtrW(b, GWL_STYLE) & BS_DEFPUSHBUTTON);
   }
   EXPECT_FALSE(::IsWindowVisible(state.progressBar));
+}
+
+// Tab and Shift+Tab go through the table and the buttons, as the window's
+// own message loop hands them on.
+TEST_F(MainWindowTest, TabMovesBetweenTheTableAndTheButtons) {
+  open();
+  ASSERT_EQ(::GetFocus(), state.catTable);
+  auto press = [&](UINT key, bool shift) {
+    BYTE keys[256] = {};
+    ::GetKeyboardState(keys);
+    keys[VK_SHIFT] = shift ? 0x80 : 0;
+    ::SetKeyboardState(keys);
+    MSG msg{::GetFocus(), WM_KEYDOWN, key, 1};
+    if (!handleMainWindowKeys(state, msg)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+    keys[VK_SHIFT] = 0;
+    ::SetKeyboardState(keys);
+    pump();
+  };
+  press(VK_TAB, false);
+  EXPECT_EQ(::GetFocus(), state.scanButton);
+  press(VK_TAB, false);
+  EXPECT_EQ(::GetFocus(), state.smartButton);
+  press(VK_TAB, true);
+  press(VK_TAB, true);
+  EXPECT_EQ(::GetFocus(), state.catTable);
 }
 
 TEST_F(MainWindowTest, MenusAndCheckMarks) {

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -404,6 +405,14 @@ LRESULT MainWindow::handle(HWND window, UINT message, WPARAM wp, LPARAM lp) {
       return TRUE;
     }
     case WM_COMMAND:
+      if (LOWORD(wp) == IDOK) {
+        // Enter: the window has no default button, so Enter presses the
+        // button that has the focus, if any.
+        HWND focus = ::GetFocus();
+        if (std::find(buttons_.begin(), buttons_.end(), focus) != buttons_.end())
+          runCommand(state_, static_cast<UINT>(::GetDlgCtrlID(focus)));  // may close the window: nothing after it
+        return 0;
+      }
       // Menu items, the F5 shortcut and button clicks share the command ids.
       if (lp == 0 || HIWORD(wp) == BN_CLICKED) {
         runCommand(state_, LOWORD(wp));
@@ -421,13 +430,10 @@ LRESULT MainWindow::handle(HWND window, UINT message, WPARAM wp, LPARAM lp) {
         return 0;
       }
       break;
-    case WM_DPICHANGED: {
-      const RECT& suggested = *reinterpret_cast<const RECT*>(lp);
-      ::SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-                     suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    case WM_DPICHANGED:
+      moveToSuggestedRect(window, lp);
       applyDpi();
       return 0;
-    }
     case kRunStepsMessage:
       state_.queue.runPending();
       return 0;

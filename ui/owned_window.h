@@ -79,4 +79,12 @@ HWND createOwnedWindow(std::unique_ptr<T> object, DWORD exStyle, const wchar_t* 
   return window;
 }
 
+// The object a window of such a class owns; null for another window.
+template <typename T>
+T* ownedObject(HWND window, const wchar_t* className) {
+  wchar_t name[64] = {};
+  if (!window || !::GetClassNameW(window, name, 64) || ::lstrcmpW(name, className) != 0) return nullptr;
+  return reinterpret_cast<T*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
 }  // namespace ravel

@@ -23,6 +23,8 @@
 #include "ui/main_view.h"
 #include "ui/main_window.h"
 #include "ui/settings_commands.h"
+#include "ui/row_commands.h"
+#include "ui/staging_dialog.h"
 #include "ui/startup_rules.h"
 #include "ui/status.h"
 #include "ui/texts.h"
@@ -58,6 +60,9 @@ void wireCommands(AppState& state) {
   state.commands[cmdClearHistory] = [&state] { clearHistory(state); };
   state.commands[cmdHelp] = [&state] { showHelp(state, state.mainWindow); };
   state.commands[cmdAbout] = [&state] { showAbout(state, state.mainWindow); };
+  state.commands[cmdStaging] = [&state] { showStaging(state, state.mainWindow); };
+  state.commands[cmdCleanRow] = [&state] { cleanCurrentRow(state); };
+  state.commands[cmdOpenRowLocation] = [&state] { openCurrentRowLocation(state); };
 }
 
 void showStartTexts(AppState& state, bool autoStartOn) {
