@@ -390,26 +390,17 @@ TEST(MenuTexts, EveryLineBreakBecomesCrLf) {
   EXPECT_EQ(withCrLf(L""), L"");
 }
 
-// What the C runtime's argument parser must give back unchanged.
-TEST(StartProcess, ArgumentsAreQuotedAsTheRuntimeParsesThem) {
-  const std::pair<const wchar_t*, const wchar_t*> cases[] = {
-      {L"plain", L"plain"},
-      {L"", L"\"\""},
-      {L"C:\\Users\\A B\\Ravelmoss", L"\"C:\\Users\\A B\\Ravelmoss\""},
-      {L"C:\\A B\\", L"\"C:\\A B\\\\\""},
-      {L"say \"hi\"", L"\"say \\\"hi\\\"\""},
-      {L"a\\\"b", L"\"a\\\\\\\"b\""},
-      {L"C:\\no\\spaces\\", L"C:\\no\\spaces\\"},
-  };
-  for (auto [arg, quoted] : cases) EXPECT_EQ(quoteArgument(arg), quoted) << narrow(arg);
-  // And the system's own parser agrees.
-  const std::wstring args[] = {L"C:\\A B\\", L"say \"hi\"", L"a\\\"b", L"", L"url.dll,FileProtocolHandler"};
+// The arguments the started program sees are the ones given, whatever
+// their spaces, quotes and backslashes.
+TEST(StartProgram, TheSystemsParserGivesTheArgumentsBack) {
+  const std::wstring args[] = {L"C:\\A B\\", L"say \"hi\"", L"a\\\"b", L"", L"url.dll,FileProtocolHandler",
+                               L"C:\\no\\spaces\\", L"tab\there"};
   std::wstring line = commandLineOf(L"prog.exe", std::vector<std::wstring>(std::begin(args), std::end(args)));
   int count = 0;
   LPWSTR* parsed = ::CommandLineToArgvW(line.c_str(), &count);
   ASSERT_TRUE(parsed);
-  ASSERT_EQ(count, 6);
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(std::wstring(parsed[i + 1]), args[i]) << i;
+  ASSERT_EQ(count, 8);
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(std::wstring(parsed[i + 1]), args[i]) << i;
   ::LocalFree(parsed);
 }
 
