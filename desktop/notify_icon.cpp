@@ -66,6 +66,12 @@ UINT trackNotifyMenu(HWND owner, const std::vector<std::pair<UINT, std::wstring>
   return chosen;
 }
 
+void allowTaskbarMessages(HWND owner, UINT callbackMessage) {
+  for (UINT message : {callbackMessage, taskbarCreatedMessage()}) {
+    if (message != 0) (void)::ChangeWindowMessageFilterEx(owner, message, MSGFLT_ALLOW, nullptr);  // best effort
+  }
+}
+
 UINT taskbarCreatedMessage() {
   static const UINT message = ::RegisterWindowMessageW(L"TaskbarCreated");
   return message;

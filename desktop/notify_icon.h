@@ -32,6 +32,11 @@ void showNotifyBalloon(const NotifyIconFn& notify, HWND owner, UINT id, const st
 // not close when the user clicks elsewhere.
 UINT trackNotifyMenu(HWND owner, const std::vector<std::pair<UINT, std::wstring>>& items);
 
+// Lets the taskbar's messages (the icon's callback message and
+// "TaskbarCreated") reach `owner` although this program runs elevated and
+// Explorer does not: Windows filters messages sent up the integrity levels.
+void allowTaskbarMessages(HWND owner, UINT callbackMessage);
+
 // The "TaskbarCreated" message that Explorer broadcasts after (re)starting;
 // 0 when it cannot be registered.
 UINT taskbarCreatedMessage();

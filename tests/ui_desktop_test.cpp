@@ -222,6 +222,19 @@ TEST_F(DesktopTest, ARestartedTaskbarGetsTheIconAgain) {
   EXPECT_EQ(state.trayIcon.load(), 0u);
 }
 
+TEST_F(DesktopTest, AHiddenWindowComesBackWhenTheNewTaskbarRefusesTheIcon) {
+  open();
+  setupTray(state);
+  ::SendMessageW(window, WM_CLOSE, 0, 0);
+  ASSERT_FALSE(::IsWindowVisible(window));
+  state.notifyIcon = [](DWORD, NOTIFYICONDATAW*) { return FALSE; };
+  ::SendMessageW(window, taskbarCreatedMessage(), 0, 0);
+  EXPECT_EQ(state.trayIcon.load(), 0u);
+  EXPECT_TRUE(::IsWindowVisible(window));
+  ::SendMessageW(window, WM_CLOSE, 0, 0);  // no icon now: the close ends the program
+  EXPECT_FALSE(::IsWindow(window));
+}
+
 TEST_F(DesktopTest, TurningTheTrayOffRemovesTheIconAndOnMakesExactlyOne) {
   open();
   setupTray(state);

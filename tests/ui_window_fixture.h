@@ -19,7 +19,6 @@
 #include "ui/app_state.h"
 #include "ui/main_window.h"
 #include "ui/startup.h"
-#include "ui/tray.h"
 
 namespace ravel {
 

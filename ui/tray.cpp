@@ -32,6 +32,7 @@ void trayMenu(AppState& state) {
 
 void setupTray(AppState& state) {
   if (state.trayIcon.load() != 0 || !state.mainWindow) return;
+  allowTaskbarMessages(state.mainWindow, kTrayMessage);
   if (addNotifyIcon(state.notifyIcon, state.mainWindow, kTrayIconId, kTrayMessage, appIcon(), kWindowTitle)) {
     state.trayIcon = kTrayIconId;
   }
@@ -90,6 +91,8 @@ bool handleTrayMessage(AppState& state, UINT message, WPARAM wp, LPARAM lp) {
     // A new taskbar knows no icons: the old one went with the old taskbar.
     state.trayIcon = 0;
     if (state.settings && state.settings->Tray.load()) setupTray(state);
+    // A window hidden in the tray must never be left without a way back.
+    if (state.trayIcon.load() == 0 && state.mainWindow && !::IsWindowVisible(state.mainWindow)) showFromTray(state);
     return true;
   }
   return false;
