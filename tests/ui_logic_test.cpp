@@ -371,7 +371,7 @@ TEST_F(QueueTest, AStepThatRunsAModalLoopKeepsTheOrder) {
   EXPECT_EQ(seen, (std::vector<int>{1, 3, 4, 5, 2}));
 }
 
-TEST(MenuTexts, HostOfThePublishersAddress) {
+TEST(AboutAndHelpTexts, HostOfThePublishersAddress) {
   const std::pair<const wchar_t*, const wchar_t*> cases[] = {
       {L"https://tazu.example/ravelmoss/", L"tazu.example"},
       {L"https://tazu.example", L"tazu.example"},
@@ -384,7 +384,7 @@ TEST(MenuTexts, HostOfThePublishersAddress) {
   EXPECT_EQ(aboutLinkText(L"https://tazu.example/ravelmoss/"), L"官网：tazu.example（更多免费小工具）");
 }
 
-TEST(MenuTexts, EveryLineBreakBecomesCrLf) {
+TEST(AboutAndHelpTexts, EveryLineBreakBecomesCrLf) {
   EXPECT_EQ(withCrLf(L"a\nb\n\nc"), L"a\r\nb\r\n\r\nc");
   EXPECT_EQ(withCrLf(L"a\r\nb\rc\n"), L"a\r\nb\r\nc\r\n");
   EXPECT_EQ(withCrLf(L""), L"");
