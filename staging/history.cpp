@@ -4,6 +4,7 @@
 #include "common/make_dirs.h"
 #include "common/whole_file.h"
 #include "staging/data_dir.h"
+#include "staging/guarded_file.h"
 
 namespace ravel {
 
@@ -51,6 +52,12 @@ void appendHistory(int64_t freedBytes) {
   ledger.push_back(historyEntry{nowLocal(), freedBytes});
   if (makeDirs(dataDir())) return;
   writeFileAtomic(historyPath(), ledgerText(ledger));  // the ledger never reports a failure
+}
+
+void removeHistory() {
+  const std::wstring path = historyPath();
+  if (UniqueFile file = openInDataDir(path, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES))
+    (void)deleteByHandle(file.get(), path);  // the ledger never reports a failure
 }
 
 }  // namespace ravel

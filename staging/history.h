@@ -16,5 +16,8 @@ struct historyEntry {
 std::vector<historyEntry> loadHistory();
 // Adds one entry with the current time (atomic rewrite of the file).
 void appendHistory(int64_t freedBytes);
+// Removes the ledger file (never anything else: a link planted in its
+// place is not followed); failures are ignored.
+void removeHistory();
 
 }  // namespace ravel

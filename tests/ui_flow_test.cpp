@@ -18,6 +18,7 @@
 #include "ui/main_view.h"
 #include "ui/status.h"
 #include "ui/texts.h"
+#include "ui/tray.h"
 #include "win/unique_handle.h"
 #include "win/utf.h"
 
@@ -230,6 +231,40 @@ TEST_F(FlowTest, ClosingDuringACleanStopsItRecordsTheBatchAndCloses) {
   EXPECT_GT(counts.restored, 0);
   for (int i = 0; i < 300; ++i)
     EXPECT_EQ(test::readFile(tree.path(L"Temp\\many\\f" + std::to_wstring(i))), "file " + std::to_string(i));
+}
+
+TEST_F(FlowTest, ClosingDuringACleanWithTheTrayHidesTheWindowAndTheCleanGoesOn) {
+  for (int i = 0; i < 300; ++i) tree.file(L"Temp\\many\\f" + std::to_wstring(i), "file " + std::to_string(i));
+  settings.ConfirmClean = false;
+  state.notifyIcon = [](DWORD, NOTIFYICONDATAW*) { return TRUE; };  // an icon the tray takes
+  setupTray(state);
+  ASSERT_NE(state.trayIcon.load(), 0u);
+  runCommand(state, cmdScan);
+  waitIdle();
+  runCommand(state, cmdClean);
+  ASSERT_TRUE(pumpUntil([&] { return state.progressCategory != nullptr; }));
+  ::PostMessageW(state.mainWindow, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(pumpUntil([&] { return !::IsWindowVisible(window); }));
+  EXPECT_TRUE(::IsWindow(window));
+  EXPECT_FALSE(state.stopClean.load()) << "hiding must not stop the clean";
+
+  // The clean runs to its end, hidden; its report waits for the window.
+  waitIdle();
+  pump();
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(textOf(state.statusLabel), L"清理完成");
+  for (int i = 0; i < 300; ++i) EXPECT_FALSE(test::pathExists(tree.path(L"Temp\\many\\f" + std::to_wstring(i))));
+  ASSERT_EQ(loadHistory().size(), 1u);
+
+  showFromTray(state);
+  ASSERT_TRUE(pumpUntil([&] { return !messages.empty(); }));
+  EXPECT_EQ(messages[0].title, L"清理报告");
+  EXPECT_TRUE(::IsWindowVisible(window));
+  EXPECT_TRUE(state.busy) << "the rescan follows the report";
+  waitIdle();
+  showFromTray(state);  // the report shows once
+  pump();
+  EXPECT_EQ(messages.size(), 1u);
 }
 
 }  // namespace

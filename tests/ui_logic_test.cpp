@@ -11,11 +11,12 @@
 #include "desktop/placement_math.h"
 #include "engine/catalogue.h"
 #include "ui/app_state.h"
-#include "ui/startup_rules.h"
 #include "ui/main_view.h"
 #include "ui/batch_model.h"
+#include "ui/startup_rules.h"
 #include "ui/status.h"
 #include "ui/texts.h"
+#include "win/command_line.h"
 #include "win/utf.h"
 
 namespace ravel {
@@ -368,6 +369,39 @@ TEST_F(QueueTest, AStepThatRunsAModalLoopKeepsTheOrder) {
   queue.post([&] { seen.push_back(4); });
   pump(std::chrono::milliseconds(100));
   EXPECT_EQ(seen, (std::vector<int>{1, 3, 4, 5, 2}));
+}
+
+TEST(AboutAndHelpTexts, HostOfThePublishersAddress) {
+  const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+      {L"https://tazu.example/ravelmoss/", L"tazu.example"},
+      {L"https://tazu.example", L"tazu.example"},
+      {L"http://www.tazu.example:8080/a?b#c", L"www.tazu.example"},
+      {L"https://user:pw@tazu.example/x", L"tazu.example"},
+      {L"https://[2001:db8::1]:443/x", L"[2001:db8::1]"},
+      {L"tazu.example/tools", L"tazu.example"},
+  };
+  for (auto [url, host] : cases) EXPECT_EQ(hostOf(url), host) << narrow(url);
+  EXPECT_EQ(aboutLinkText(L"https://tazu.example/ravelmoss/"), L"官网：tazu.example（更多免费小工具）");
+}
+
+TEST(AboutAndHelpTexts, EveryLineBreakBecomesCrLf) {
+  EXPECT_EQ(withCrLf(L"a\nb\n\nc"), L"a\r\nb\r\n\r\nc");
+  EXPECT_EQ(withCrLf(L"a\r\nb\rc\n"), L"a\r\nb\r\nc\r\n");
+  EXPECT_EQ(withCrLf(L""), L"");
+}
+
+// The arguments the started program sees are the ones given, whatever
+// their spaces, quotes and backslashes.
+TEST(StartProgram, TheSystemsParserGivesTheArgumentsBack) {
+  const std::wstring args[] = {L"C:\\A B\\", L"say \"hi\"", L"a\\\"b", L"", L"url.dll,FileProtocolHandler",
+                               L"C:\\no\\spaces\\", L"tab\there"};
+  std::wstring line = commandLineOf(L"prog.exe", std::vector<std::wstring>(std::begin(args), std::end(args)));
+  int count = 0;
+  LPWSTR* parsed = ::CommandLineToArgvW(line.c_str(), &count);
+  ASSERT_TRUE(parsed);
+  ASSERT_EQ(count, 8);
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(std::wstring(parsed[i + 1]), args[i]) << i;
+  ::LocalFree(parsed);
 }
 
 }  // namespace

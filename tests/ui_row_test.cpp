@@ -12,6 +12,7 @@
 #include "ui/main_window.h"
 #include "ui/start_program.h"
 #include "ui/status.h"
+#include "win/command_line.h"
 
 namespace ravel {
 namespace {
@@ -27,8 +28,9 @@ class RowTest : public MainWindowTest {
     wireCommands(state);
     recordMessages();
     answer = IDNO;  // nothing is cleaned unless a test says so
-    state.startedProgram = [this](const std::wstring& program, const std::wstring& argument) {
-      started.push_back({program, argument});
+    state.startedProgram = [this](const std::wstring& program, const std::vector<std::wstring>& args, bool) {
+      started.push_back({program, args.size() == 1 ? args[0] : std::to_wstring(args.size()) + L" arguments"});
+      return true;
     };
     open();
   }
@@ -151,7 +153,7 @@ TEST(StartProgram, TheArgumentIsQuotedByTheUsualRules) {
       {L"say \"hi\"", L"explorer.exe \"say \\\"hi\\\"\""},
       {L"", L"explorer.exe \"\""},
   };
-  for (auto [argument, expected] : cases) EXPECT_EQ(commandLineFor(L"explorer.exe", argument), expected);
+  for (auto [argument, expected] : cases) EXPECT_EQ(commandLineOf(L"explorer.exe", {argument}), expected);
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     static const bool controls = [] {
-      INITCOMMONCONTROLSEX icc{sizeof icc, ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+      INITCOMMONCONTROLSEX icc{sizeof icc, ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES | ICC_LINK_CLASS};
       return ::InitCommonControlsEx(&icc) != 0;
     }();
     ASSERT_TRUE(controls);

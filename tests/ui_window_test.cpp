@@ -260,27 +260,6 @@ TEST_P(MainWindowLayoutTest, SizesScaleWithTheDpi) {
 
 INSTANTIATE_TEST_SUITE_P(Scales, MainWindowLayoutTest, ::testing::Values(96, 144));
 
-TEST_F(MainWindowTest, CloseEndsTheProgramUnlessATrayIconTakesTheWindow) {
-  settings.Tray = true;
-  open();
-  int hidden = 0;
-  state.hideToTray = [&] {
-    ++hidden;
-    ::ShowWindow(window, SW_HIDE);
-  };
-  state.trayIcon = 1;
-  ::SendMessageW(window, WM_CLOSE, 0, 0);
-  EXPECT_EQ(hidden, 1);
-  EXPECT_TRUE(::IsWindow(window));
-  EXPECT_TRUE(settings.Bounds.has_value());  // placement saved on every close
-
-  reallyExit(state);  // "退出": closes whatever the tray says
-  EXPECT_FALSE(::IsWindow(window));
-  EXPECT_EQ(hidden, 1);
-  EXPECT_EQ(state.mainWindow, nullptr);
-  EXPECT_EQ(state.catTable, nullptr);
-}
-
 TEST_F(MainWindowTest, CloseWithoutTrayIconEndsTheProgram) {
   settings.Tray = true;  // on, but the icon could not be made
   open();

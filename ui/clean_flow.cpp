@@ -52,8 +52,16 @@ void cleanReported(AppState& state, int64_t freed, int64_t skipped, int64_t free
     if (state.mainWindow) ::PostMessageW(state.mainWindow, WM_CLOSE, 0, 0);
     return;
   }
-  showMessage(state, report, kReportTitle, MB_OK | MB_ICONINFORMATION);
-  startScan(state);
+  auto showReport = [&state, report] {
+    showMessage(state, report, kReportTitle, MB_OK | MB_ICONINFORMATION);
+    startScan(state);
+  };
+  // Hidden in the tray, the report waits for the window to come back.
+  if (state.mainWindow && !::IsWindowVisible(state.mainWindow)) {
+    state.pendingReport = showReport;
+    return;
+  }
+  showReport();
 }
 
 // The background task: the run, the ledger and the report. It touches no

@@ -14,12 +14,14 @@
 #include "ui/check_table.h"
 #include "ui/clean_flow.h"
 #include "ui/commands.h"
+#include "ui/fonts.h"
 #include "ui/image_view.h"
 #include "ui/main_view.h"
 #include "ui/owned_window.h"
 #include "ui/startup_rules.h"
 #include "ui/status.h"
 #include "ui/texts.h"
+#include "ui/tray.h"
 #include "win/gdi_guard.h"
 
 namespace ravel {
@@ -27,7 +29,6 @@ namespace ravel {
 namespace {
 
 constexpr wchar_t kClassName[] = L"RavelmossMainWindow";
-constexpr wchar_t kFontFace[] = L"Microsoft YaHei";
 
 constexpr COLORREF kHeaderBlue = RGB(47, 123, 255);
 constexpr COLORREF kSummaryBack = RGB(234, 241, 255);
@@ -100,12 +101,6 @@ class MainWindow {
   void drawMenuPicture(const DRAWITEMSTRUCT& item) const;
   std::vector<MenuPicture> menuPictures_;
 };
-
-HFONT makeFont(int points, bool bold, unsigned dpi) {
-  return ::CreateFontW(-::MulDiv(points, static_cast<int>(dpi), 72), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE,
-                       FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                       DEFAULT_PITCH | FF_DONTCARE, kFontFace);
-}
 
 bool MainWindow::create(HWND window) {
   window_ = window;
@@ -252,27 +247,16 @@ HFONT MainWindow::font(FontRole role) const {
   }
 }
 
-// A label's preferred size: its current text in its font, at least one
-// line high.
+// A label's preferred size: its current text in its font.
 SizeHint MainWindow::textHint(HWND widget) const {
-  return [widget](unsigned) {
-    wchar_t text[512];
-    int n = ::GetWindowTextW(widget, text, static_cast<int>(std::size(text)));
-    WindowDc dc(widget);
-    SelectedObject font(dc.get(), reinterpret_cast<HFONT>(::SendMessageW(widget, WM_GETFONT, 0, 0)));
-    SIZE s{};
-    ::GetTextExtentPoint32W(dc.get(), n > 0 ? text : L" ", n > 0 ? n : 1, &s);
-    TEXTMETRICW tm{};
-    ::GetTextMetricsW(dc.get(), &tm);
-    return SIZE{n > 0 ? s.cx + 2 : 0, tm.tmHeight};
-  };
+  return [widget](unsigned) { return labelTextSize(widget); };
 }
 
 void MainWindow::applyDpi() {
   dpi_ = windowDpi(window_);
-  windowFont_.reset(makeFont(9, false, dpi_));
-  titleFont_.reset(makeFont(12, true, dpi_));
-  summaryFont_.reset(makeFont(10, true, dpi_));
+  windowFont_ = makeUiFont(9, false, dpi_);
+  titleFont_ = makeUiFont(12, true, dpi_);
+  summaryFont_ = makeUiFont(10, true, dpi_);
   for (const LabelLook& l : labels_) ::SendMessageW(l.label, WM_SETFONT, reinterpret_cast<WPARAM>(font(l.font)), TRUE);
   for (HWND b : buttons_) ::SendMessageW(b, WM_SETFONT, reinterpret_cast<WPARAM>(windowFont_.get()), TRUE);
   if (state_.catTable) ::SendMessageW(state_.catTable, WM_SETFONT, reinterpret_cast<WPARAM>(windowFont_.get()), TRUE);
@@ -340,14 +324,16 @@ HBRUSH MainWindow::brush(COLORREF colour) {
 
 void MainWindow::closeRequested() {
   saveBoundsNow(window_, state_.settings);
-  // A clean in progress stops at its next file and records its batch
-  // first; its last step closes the window again.
-  if (deferCloseUntilCleanStops(state_)) return;
+  // Hidden to the tray, the process lives on, and so does a clean in
+  // progress: its report waits for the window to come back.
   bool tray = state_.settings && state_.settings->Tray.load();
-  if (closeHidesWindow(tray, state_.trayIcon.load() != 0, state_.quitting.load()) && state_.hideToTray) {
-    state_.hideToTray();
+  if (closeHidesWindow(tray, state_.trayIcon.load() != 0, state_.quitting.load())) {
+    hideToTray(state_);
     return;
   }
+  // The process ends: a clean in progress stops at its next file and
+  // records its batch first; its last step closes the window again.
+  if (deferCloseUntilCleanStops(state_)) return;
   ::DestroyWindow(window_);
 }
 
@@ -374,6 +360,7 @@ void MainWindow::activated(bool active) {
 }
 
 LRESULT MainWindow::handle(HWND window, UINT message, WPARAM wp, LPARAM lp) {
+  if (handleTrayMessage(state_, message, wp, lp)) return 0;
   switch (message) {
     case WM_GETMINMAXINFO: {
       auto* info = reinterpret_cast<MINMAXINFO*>(lp);
@@ -506,12 +493,6 @@ int runMessageLoop(AppState& state) {
     ::DispatchMessageW(&msg);
   }
   return static_cast<int>(msg.wParam);
-}
-
-void reallyExit(AppState& state) {
-  state.quitting.store(true);
-  saveBoundsNow(state.mainWindow, state.settings);
-  if (state.mainWindow) ::SendMessageW(state.mainWindow, WM_CLOSE, 0, 0);
 }
 
 }  // namespace ravel

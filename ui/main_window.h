@@ -36,8 +36,4 @@ bool handleMainWindowKeys(AppState& state, MSG& msg);
 // closed; returns the exit code.
 int runMessageLoop(AppState& state);
 
-// Ends the program whatever the tray setting says: the close handler lets
-// the window close once `quitting` is set.
-void reallyExit(AppState& state);
-
 }  // namespace ravel

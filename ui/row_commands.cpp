@@ -40,7 +40,7 @@ void openCurrentRowLocation(AppState& state) {
   const Category* category = currentRowCategory(state);
   if (!category) return;
   if (category->isRecycle()) {
-    startProgram(state, L"explorer.exe", L"shell:RecycleBinFolder");
+    (void)startProgram(state, L"explorer.exe", {L"shell:RecycleBinFolder"});  // a failed start is not reported
     return;
   }
   // Finding the folder asks the file system, which can be slow (a network
@@ -50,7 +50,7 @@ void openCurrentRowLocation(AppState& state) {
     std::wstring folder = category->primaryPath();
     state.queue.post([&state, category, folder = std::move(folder)] {
       if (!folder.empty()) {
-        startProgram(state, L"explorer.exe", folder);
+        (void)startProgram(state, L"explorer.exe", {folder});  // a failed start is not reported
       } else {
         showMessage(state, noFolderText(category->Name), kOpenLocationTitle, MB_OK | MB_ICONINFORMATION);
       }

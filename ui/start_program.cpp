@@ -2,34 +2,14 @@
 
 #include <windows.h>
 
-#include <vector>
-
 #include "ui/app_state.h"
+#include "win/command_line.h"
 #include "win/long_path.h"
 #include "win/unique_handle.h"
 
 namespace ravel {
 
 namespace {
-
-// Backslashes are literal except before a quote, where each is doubled;
-// the closing quote counts as one.
-std::wstring quoted(const std::wstring& arg) {
-  if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
-  std::wstring out = L"\"";
-  size_t backslashes = 0;
-  for (wchar_t ch : arg) {
-    if (ch == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    out.append(ch == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-    backslashes = 0;
-    out += ch;
-  }
-  out.append(backslashes * 2, L'\\');
-  return out + L"\"";
-}
 
 // A bare program name is taken from the Windows folder, else from the
 // system folder, never from anywhere else: the program runs elevated, and
@@ -50,24 +30,25 @@ std::wstring programPath(const std::wstring& program) {
 
 }  // namespace
 
-std::wstring commandLineFor(const std::wstring& program, const std::wstring& argument) {
-  return quoted(program) + L" " + quoted(argument);
+bool startProgram(AppState& state, const std::wstring& program, const std::vector<std::wstring>& args, bool hidden) {
+  if (state.startedProgram) return state.startedProgram(program, args, hidden);
+  const std::wstring path = programPath(program);
+  std::wstring commandLine = commandLineOf(path, args);
+  STARTUPINFOW startup{sizeof startup};
+  if (hidden) {
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_HIDE;
+  }
+  PROCESS_INFORMATION process{};
+  if (!::CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process))
+    return false;
+  UniqueKernelHandle thread(process.hThread), handle(process.hProcess);
+  return true;
 }
 
-void startProgram(AppState& state, const std::wstring& program, const std::wstring& argument) {
-  if (state.startedProgram) {
-    state.startedProgram(program, argument);
-    return;
-  }
-  const std::wstring path = programPath(program);
-  std::wstring commandLine = commandLineFor(path, argument);
-  std::vector<wchar_t> buffer(commandLine.begin(), commandLine.end());
-  buffer.push_back(L'\0');
-  STARTUPINFOW startup{sizeof startup};
-  PROCESS_INFORMATION process{};
-  if (!::CreateProcessW(path.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-    return;
-  UniqueKernelHandle thread(process.hThread), handle(process.hProcess);
+void openURL(AppState& state, const std::wstring& address) {
+  (void)startProgram(state, L"rundll32.exe", {L"url.dll,FileProtocolHandler", address}, true);  // nothing to tell
 }
 
 }  // namespace ravel

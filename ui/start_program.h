@@ -1,19 +1,24 @@
 #pragma once
-// Starting another program (Explorer, Notepad, ...) without waiting for it.
+// Starting another program (Explorer, Notepad, the browser through
+// rundll32) without waiting for it.
 #include <string>
+#include <vector>
 
 namespace ravel {
 
 struct AppState;
 
-// The command line of `program` with one argument, quoted by the usual
-// Windows rules when it holds spaces, tabs or quotes (or is empty).
-std::wstring commandLineFor(const std::wstring& program, const std::wstring& argument);
+// Starts `program` (a file name found in the Windows or system folder,
+// such as "explorer.exe", or a full path) with these arguments and returns
+// at once; `hidden` asks for its window to start hidden. The tests'
+// recorder takes the request instead when they have set one. False when
+// the program could not be started.
+bool startProgram(AppState& state, const std::wstring& program, const std::vector<std::wstring>& args,
+                  bool hidden = false);
 
-// Starts `program` (a file name found in the Windows folder, such as
-// "explorer.exe", or a full path) with one argument and returns at once,
-// or hands both to the tests' recorder when they have set one. A program
-// that cannot be started is not reported.
-void startProgram(AppState& state, const std::wstring& program, const std::wstring& argument);
+// Opens a web address with Windows' default handler for its scheme (the
+// browser): rundll32 url.dll,FileProtocolHandler, hidden; a failure passes
+// silently.
+void openURL(AppState& state, const std::wstring& address);
 
 }  // namespace ravel

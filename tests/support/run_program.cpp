@@ -5,21 +5,12 @@
 #include <thread>
 
 #include "win/env.h"
+#include "win/command_line.h"
 #include "win/unique_handle.h"
 
 namespace ravel::test {
 
 namespace {
-std::wstring quoted(const std::wstring& arg) {
-  if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
-  std::wstring out = L"\"";
-  for (wchar_t c : arg) {
-    if (c == L'"') out += L'\\';
-    out += c;
-  }
-  return out + L"\"";
-}
-
 std::string drain(HANDLE pipe) {
   std::string text;
   char buffer[4096];
@@ -33,8 +24,7 @@ ProgramResult runProgram(const std::wstring& exeName, const std::vector<std::wst
                          const ProgramStreams& streams) {
   std::wstring exe = exePath();
   exe = exe.substr(0, exe.find_last_of(L'\\') + 1) + exeName;
-  std::wstring commandLine = quoted(exe);
-  for (const std::wstring& a : args) commandLine += L" " + quoted(a);
+  std::wstring commandLine = commandLineOf(exe, args);
 
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE outRead, outWrite, errRead, errWrite;
