@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "desktop/notify_icon.h"
+#include "ravel_version.h"
 #include "desktop/placement.h"
 #include "desktop/placement_math.h"
 #include "settings/autostart.h"
@@ -511,7 +512,7 @@ TEST_F(DesktopTest, AboutDialogLayoutLinkAndEsc) {
   {
     WhenShown inspect(kAboutTitle, [&](HWND dialog) {
       bounds = windowBounds(dialog);
-      if (HWND h = childWithText(dialog, L"Ravelmoss · 电脑清理 v1.1.12"))
+      if (HWND h = childWithText(dialog, L"Ravelmoss · 电脑清理 v" RAVEL_VERSION_TEXT))
         ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(h, WM_GETFONT, 0, 0)), sizeof heading, &heading);
       makerFound = childWithText(dialog, L"本站出品 · Tazu 软件") != nullptr;
       HWND close = ::GetDlgItem(dialog, IDCANCEL);
@@ -565,7 +566,7 @@ TEST_F(DesktopTest, HelpWithoutTheFileShowsTheBuiltInTextLineByLine) {
   EXPECT_TRUE(style & WS_VSCROLL);
   EXPECT_FALSE(style & WS_HSCROLL);
   EXPECT_EQ(shown, builtinHelpText());
-  EXPECT_EQ(shown.rfind(L"Ravelmoss 电脑清理 v1.1.3 使用说明\r\n====", 0), 0u);
+  EXPECT_EQ(shown.rfind(L"Ravelmoss 电脑清理 v" RAVEL_VERSION_TEXT L" 使用说明\r\n====", 0), 0u);
   EXPECT_NE(shown.find(L"\r\n== 安全承诺 ==\r\n"), std::wstring::npos);
   size_t crlf = 0, lf = 0;
   for (size_t i = 0; i < shown.size(); ++i) {

@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "common/fmt_size.h"
+#include "ravel_version.h"
 #include "win/utf.h"
 
 namespace ravel {
@@ -174,11 +175,11 @@ const wchar_t kClearHistoryQuestion[] =
 const wchar_t kHistoryClearedText[] = L"清理记录已清除。";
 
 const wchar_t kAboutTitle[] = L"关于 Ravelmoss";
-const wchar_t kAboutHeading[] = L"Ravelmoss · 电脑清理 v1.1.12";
+const wchar_t kAboutHeading[] = L"Ravelmoss · 电脑清理 v" RAVEL_VERSION_TEXT;
 const wchar_t kAboutMaker[] = L"本站出品 · Tazu 软件";
 const wchar_t kAboutDescription[] = L"先暂存、后删除的稳妥清理：暂存类文件保留 7 天可恢复，\n直接类只清系统可再生的缓存。";
 
-const wchar_t kHelpTitle[] = L"Ravelmoss 使用说明 v1.1.12";
+const wchar_t kHelpTitle[] = L"Ravelmoss 使用说明 v" RAVEL_VERSION_TEXT;
 const wchar_t kHelpFileName[] = L"使用说明.txt";
 
 std::wstring hostOf(const std::wstring& url) {
