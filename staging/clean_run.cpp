@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "staging/batch_stager.h"
 #include "staging/data_dir.h"
 #include "win/long_path.h"
 
@@ -68,13 +69,14 @@ CleanRunResult runClean(const CategoryList& cats, const RunProgressFn& progress,
   control.cancel = cancel;
   control.staged = [&] { schedule.maybeSave(); };
 
+  BatchStager stager(batch);
   CleanRunResult run;
   for (const auto& category : cats) {
     if (cancel && cancel->load()) break;
     if (!category->Checked) continue;
     ProgressFn forward;
     if (progress) forward = [&](int64_t done) { progress(*category, done); };
-    run.results.push_back(cleanCategory(*category, batch, forward, control));
+    run.results.push_back(cleanCategory(*category, &stager, forward, control));
     schedule.saveIfGrown();
   }
   if (!batch.Entries.empty()) {
