@@ -61,7 +61,7 @@ catResult cleanCategory(Category& category, StagingArea* staging, const Progress
 
 // Empties the recycle bins of all drives through the shell, without
 // confirmation, progress window or sound.
-MaybeError emptyRecycleBin();
+[[nodiscard]] MaybeError emptyRecycleBin();
 
 // The short reason of an error: the text after its last ": " when that
 // part is at most 48 bytes (UTF-8), else the whole message.

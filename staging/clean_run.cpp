@@ -35,7 +35,7 @@ class SaveSchedule {
 
  private:
   void save() {
-    saveManifest(batch_);  // a failed save is retried at the next one; the run goes on
+    (void)saveManifest(batch_);  // a failed save is retried at the next one; the run goes on
     saved_ = batch_.Entries.size();
     lastSave_ = ::GetTickCount64();
   }
