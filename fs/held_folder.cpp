@@ -185,26 +185,4 @@ bool HeldFolder::removeEmptyChild(std::wstring_view name) const {
   return ::SetFileInformationByHandle(h.get(), FileDispositionInfo, &disposition, sizeof disposition) != 0;
 }
 
-bool HeldFolder::isFree(std::wstring_view name) const {
-  if (!handle_ || !isSingleName(name)) return false;
-  UNICODE_STRING text;
-  text.Buffer = const_cast<wchar_t*>(name.data());
-  text.Length = text.MaximumLength = static_cast<USHORT>(name.size() * sizeof(wchar_t));
-  OBJECT_ATTRIBUTES attributes;
-  InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, handle_.get(), nullptr);
-  IO_STATUS_BLOCK io{};
-  HANDLE raw = nullptr;
-  const NTSTATUS status = ::NtCreateFile(&raw, FILE_READ_ATTRIBUTES | SYNCHRONIZE, &attributes, &io, nullptr, 0,
-                                         kShareAll, FILE_OPEN,
-                                         FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT |
-                                             FILE_SYNCHRONOUS_IO_NONALERT,
-                                         nullptr, 0);
-  if (status == 0) {
-    ::CloseHandle(raw);
-    return false;
-  }
-  const DWORD code = ::RtlNtStatusToDosError(status);
-  return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
-}
-
 }  // namespace ravel
