@@ -2,6 +2,7 @@
 
 #include <winternl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -24,17 +25,22 @@ Error statusError(std::wstring_view op, std::wstring_view path, NTSTATUS status)
 }
 
 std::wstring kernelNameOf(HANDLE h) {
-  std::vector<char> buffer(4096);
-  for (int tries = 0; tries < 4; ++tries) {
+  // Most names fit the buffer on the stack; a longer one is asked again
+  // with the size the system names.
+  alignas(UNICODE_STRING) char small[2048];
+  std::vector<char> large;
+  char* buffer = small;
+  ULONG size = sizeof small;
+  for (int tries = 0; tries < 3; ++tries) {
     ULONG needed = 0;
-    NTSTATUS status = ::NtQueryObject(h, ObjectNameInformation, buffer.data(), static_cast<ULONG>(buffer.size()),
-                                      &needed);
+    const NTSTATUS status = ::NtQueryObject(h, ObjectNameInformation, buffer, size, &needed);
     if (status == 0) {
-      const auto* name = reinterpret_cast<const UNICODE_STRING*>(buffer.data());
+      const auto* name = reinterpret_cast<const UNICODE_STRING*>(buffer);
       return std::wstring(name->Buffer, name->Length / sizeof(wchar_t));
     }
-    if (needed <= buffer.size()) buffer.resize(buffer.size() * 4);
-    else buffer.resize(needed);
+    large.resize(std::max<size_t>(needed, size * 4));
+    buffer = large.data();
+    size = static_cast<ULONG>(large.size());
   }
   return {};
 }
@@ -102,8 +108,7 @@ MaybeError HeldFolder::openByPath(std::wstring_view path, bool followLinkAtPath,
 MaybeError HeldFolder::openRelative(std::wstring_view name, DWORD access, DWORD share, ULONG disposition,
                                     ULONG options, UniqueFile& out) const {
   out.reset();
-  const std::wstring shown = joinPath(path_, name);
-  if (!handle_ || !isSingleName(name)) return fileError(L"open", shown, ERROR_INVALID_NAME);
+  if (!handle_ || !isSingleName(name)) return fileError(L"open", joinPath(path_, name), ERROR_INVALID_NAME);
   UNICODE_STRING text;
   text.Buffer = const_cast<wchar_t*>(name.data());
   text.Length = text.MaximumLength = static_cast<USHORT>(name.size() * sizeof(wchar_t));
@@ -116,10 +121,10 @@ MaybeError HeldFolder::openRelative(std::wstring_view name, DWORD access, DWORD 
                      FILE_ATTRIBUTE_NORMAL, share, disposition,
                      options | FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT | FILE_SYNCHRONOUS_IO_NONALERT,
                      nullptr, 0);
-  if (status != 0) return statusError(disposition == FILE_OPEN ? L"open" : L"create", shown, status);
+  if (status != 0) return statusError(disposition == FILE_OPEN ? L"open" : L"create", joinPath(path_, name), status);
   UniqueFile h(raw);
   if (!isOwnChild(h.get(), name))
-    return Error{L"open " + shown + L": 路径已指向别处（链接或联接点）", ERROR_CANT_ACCESS_FILE};
+    return Error{L"open " + joinPath(path_, name) + L": 路径已指向别处（链接或联接点）", ERROR_CANT_ACCESS_FILE};
   out = std::move(h);
   return std::nullopt;
 }

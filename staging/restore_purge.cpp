@@ -67,9 +67,12 @@ class Restorer {
     if (MaybeError e = stagingFolder_.openEntry(nameOf(entry.Staged), GENERIC_READ | DELETE | FILE_WRITE_ATTRIBUTES,
                                                 staged))
       return e->code == ERROR_FILE_NOT_FOUND ? L"暂存文件已不存在" : errText(*e);
+    // A staged link (a clean takes links below a location as entries of
+    // their own) comes back as the link itself; no other folder is a
+    // staged file.
     FILE_ATTRIBUTE_TAG_INFO tag{};
     if (!::GetFileInformationByHandleEx(staged.get(), FileAttributeTagInfo, &tag, sizeof tag) ||
-        (tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        ((tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !isNameRedirect(tag.FileAttributes, tag.ReparseTag)))
       return L"暂存文件已不存在";
 
     // Then the destination: where the original's folder really is now, or
