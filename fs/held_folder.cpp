@@ -20,6 +20,8 @@ constexpr DWORD kShareHeld = FILE_SHARE_READ | FILE_SHARE_WRITE;
 constexpr DWORD kFolderAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | FILE_ADD_FILE |
                                 FILE_ADD_SUBDIRECTORY | SYNCHRONIZE;
 
+constexpr wchar_t kIsLink[] = L"这是一个链接或联接点，不会进入";
+
 Error statusError(std::wstring_view op, std::wstring_view path, NTSTATUS status) {
   return fileError(op, path, ::RtlNtStatusToDosError(status));
 }
@@ -87,7 +89,7 @@ MaybeError HeldFolder::openByPath(std::wstring_view path, bool followLinkAtPath,
   // handle never shows that a folder is a link.
   const PathKind kind = probePath(plain);
   if (kind == PathKind::link && !followLinkAtPath)
-    return Error{L"open " + plain + L": 这是一个链接或联接点，不会进入", ERROR_CANT_ACCESS_FILE};
+    return programError(L"open", plain, kIsLink, ERROR_CANT_ACCESS_FILE);
   if (kind == PathKind::nothing) return fileError(L"open", plain, ERROR_PATH_NOT_FOUND);
   UniqueFile h(::CreateFileW(osPath(plain).c_str(), kFolderAccess, kShareHeld, nullptr, OPEN_EXISTING,
                              FILE_FLAG_BACKUP_SEMANTICS | (followLinkAtPath ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr));
@@ -96,7 +98,7 @@ MaybeError HeldFolder::openByPath(std::wstring_view path, bool followLinkAtPath,
   if (!attributesOf(h.get(), tag)) return lastFileError(L"open", plain);
   if (!(tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return fileError(L"open", plain, ERROR_DIRECTORY);
   if (!followLinkAtPath && isNameRedirect(tag.FileAttributes, tag.ReparseTag))
-    return Error{L"open " + plain + L": 这是一个链接或联接点，不会进入", ERROR_CANT_ACCESS_FILE};
+    return programError(L"open", plain, kIsLink, ERROR_CANT_ACCESS_FILE);
   out.kernelName_ = kernelNameOf(h.get());
   out.final_ = finalPathOf(h.get());
   if (out.kernelName_.empty()) return fileError(L"open", plain, ERROR_CANT_ACCESS_FILE);
@@ -124,7 +126,7 @@ MaybeError HeldFolder::openRelative(std::wstring_view name, DWORD access, DWORD 
   if (status != 0) return statusError(disposition == FILE_OPEN ? L"open" : L"create", joinPath(path_, name), status);
   UniqueFile h(raw);
   if (!isOwnChild(h.get(), name))
-    return Error{L"open " + joinPath(path_, name) + L": 路径已指向别处（链接或联接点）", ERROR_CANT_ACCESS_FILE};
+    return programError(L"open", joinPath(path_, name), L"路径已指向别处（链接或联接点）", ERROR_CANT_ACCESS_FILE);
   out = std::move(h);
   return std::nullopt;
 }
@@ -147,7 +149,7 @@ MaybeError HeldFolder::openChild(std::wstring_view name, bool create, HeldFolder
   FILE_ATTRIBUTE_TAG_INFO tag{};
   if (!attributesOf(h.get(), tag)) return lastFileError(L"open", shown);
   if (isNameRedirect(tag.FileAttributes, tag.ReparseTag))
-    return Error{L"open " + shown + L": 这是一个链接或联接点，不会进入", ERROR_CANT_ACCESS_FILE};
+    return programError(L"open", shown, kIsLink, ERROR_CANT_ACCESS_FILE);
   out.kernelName_ = kernelNameOf(h.get());
   out.handle_ = std::move(h);
   out.path_ = shown;

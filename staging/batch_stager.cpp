@@ -11,7 +11,7 @@ MaybeError BatchStager::stage(HANDLE file, const std::wstring& path, int64_t siz
   if (failed_) return failed_;
   if (!folder_) {
     if (MaybeError e = openDataFolder(L"staging\\" + batch_.ID, /*create=*/true, folder_)) {
-      failed_ = Error{L"stage " + path + L": 暂存文件夹不可用", e->code};
+      failed_ = programError(L"stage", path, L"暂存文件夹不可用", e->code);
       return failed_;
     }
   }
