@@ -17,8 +17,11 @@ namespace {
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // A held folder may be read and written by others, never renamed or removed.
 constexpr DWORD kShareHeld = FILE_SHARE_READ | FILE_SHARE_WRITE;
-constexpr DWORD kFolderAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | FILE_ADD_FILE |
-                                FILE_ADD_SUBDIRECTORY | SYNCHRONIZE;
+// Only what reading the folder needs: creating, renaming into and deleting
+// from a folder is judged by its security, not by the rights of the handle
+// it is reached through, and an elevated program may not get write rights
+// on a folder such as the Windows folder, whose files it may still clean.
+constexpr DWORD kFolderAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
 
 constexpr wchar_t kIsLink[] = L"这是一个链接或联接点，不会进入";
 
