@@ -67,15 +67,18 @@ bool isNameRedirect(DWORD attributes, DWORD reparseTag) {
 }
 
 PathKind probePath(std::wstring_view path) {
+  // A drive root or a share lists no entry of its own: its attributes say
+  // what it is.
+  if (path.size() <= volumeLength(path) + 1) {
+    const DWORD attributes = ::GetFileAttributesW(osPath(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::nothing;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::folder : PathKind::file;
+  }
   WIN32_FIND_DATAW data;
   UniqueFind find(::FindFirstFileExW(osPath(path).c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0));
   if (!find) {
     const DWORD code = ::GetLastError();
-    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return PathKind::nothing;
-    // A drive root or a share lists no entry of its own.
-    const DWORD attributes = ::GetFileAttributesW(osPath(path).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::unknown;
-    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::folder : PathKind::file;
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? PathKind::nothing : PathKind::unknown;
   }
   if (isNameRedirect(data.dwFileAttributes, data.dwReserved0)) return PathKind::link;
   return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::folder : PathKind::file;

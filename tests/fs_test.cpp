@@ -55,6 +55,18 @@ TEST(SameOrBelow, ComparesWholeElementsRegardlessOfCase) {
   EXPECT_FALSE(isSameOrBelow(L"C:\\Win", L"C:\\Windows"));
 }
 
+TEST(HeldFolder, OpensADriveRootAndRefusesWhatIsNoFolder) {
+  HeldFolder root;
+  EXPECT_FALSE(HeldFolder::open(L"C:\\", root));
+  EXPECT_EQ(probePath(L"C:\\"), PathKind::folder);
+  test::TempTree t;
+  const std::wstring file = t.file(L"f.txt", "f");
+  EXPECT_EQ(probePath(file), PathKind::file);
+  EXPECT_EQ(probePath(t.path(L"missing\\x")), PathKind::nothing);
+  HeldFolder notAFolder;
+  EXPECT_TRUE(HeldFolder::open(file, notAFolder));
+}
+
 TEST(HeldFolder, ActsOnlyRelativeToTheFolderItHolds) {
   test::TempTree t;
   t.file(L"held\\a.txt", "a");
