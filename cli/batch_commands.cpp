@@ -3,6 +3,7 @@
 
 #include "cli/commands.h"
 #include "cli/console.h"
+#include "cli/options.h"
 #include "staging/manifest.h"
 #include "staging/staging_ops.h"
 #include "win/utf.h"
@@ -14,10 +15,13 @@ namespace {
 // Runs `act` on the batch named by the one argument: 2 on bad usage, 3
 // when no batch has that id.
 int onBatch(const Args& args, const std::function<int(batchManifest&)>& act) {
-  if (args.size() != 1 || args[0].empty() || args[0][0] == L'-') return usage();
+  CommandArgs given(args, {}, 1, "batch id");
+  if (!given.fault().empty()) return usageError(given.fault());
+  if (given.words().empty() || given.words()[0].empty()) return usageError("missing batch id");
+  const std::wstring& id = given.words()[0];
   for (batchManifest& b : loadManifests())
-    if (b.ID == args[0]) return act(b);
-  err("no batch " + narrow(args[0]) + "\n");
+    if (b.ID == id) return act(b);
+  err("no batch " + narrow(id) + "\n");
   return kExitNoBatch;
 }
 

@@ -29,7 +29,8 @@ std::string drain(HANDLE pipe) {
 }
 }  // namespace
 
-ProgramResult runProgram(const std::wstring& exeName, const std::vector<std::wstring>& args) {
+ProgramResult runProgram(const std::wstring& exeName, const std::vector<std::wstring>& args,
+                         const ProgramStreams& streams) {
   std::wstring exe = exePath();
   exe = exe.substr(0, exe.find_last_of(L'\\') + 1) + exeName;
   std::wstring commandLine = quoted(exe);
@@ -46,9 +47,9 @@ ProgramResult runProgram(const std::wstring& exeName, const std::vector<std::wst
   STARTUPINFOW si{};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdInput = nullptr;
+  si.hStdInput = streams.input;
   si.hStdOutput = outWrite;
-  si.hStdError = errWrite;
+  si.hStdError = streams.error ? streams.error : errWrite;
   PROCESS_INFORMATION pi{};
   ProgramResult result;
   if (!::CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
