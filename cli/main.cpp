@@ -8,8 +8,7 @@
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/internal_error.h"
-#include "win/mitigation.h"
-#include "settings/process_settings.h"
+#include "settings/process_start.h"
 #include "win/utf.h"
 
 namespace ravel::cli {
@@ -37,10 +36,9 @@ int dispatch(const Args& words) {
     return usageError((name.starts_with(L"-") ? "unknown option " : "unknown command ") + narrow(name));
   const Args rest(words.begin() + 1, words.end());
   if (std::any_of(rest.begin(), rest.end(), asksForHelp)) return help();
-  // The same options as the window, kept for the life of the process: the
-  // recent-files guard of every walk follows them.
-  static const std::unique_ptr<ravel::Settings> settings = ravel::loadSettings();
-  ravel::installProcessSettings(settings.get());
+  // The same start as the window, before any file is touched: redirection
+  // trust, the settings, and the recent-files guard of every walk.
+  ravel::startProcess();
   return command->second(rest);
 }
 
@@ -51,7 +49,6 @@ int dispatch(const Args& words) {
 int wmain(int argc, wchar_t** argv) {
   using namespace ravel::cli;
   exitInternalOnTerminate();
-  ravel::enableRedirectionTrust();
   prepareConsole();
   return runGuarded([&] { return dispatch(Args(argv + 1, argv + argc)); });
 }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "staging/batch_stager.h"
 #include "staging/data_dir.h"
 #include "staging/running_batch.h"
 #include "win/long_path.h"
@@ -39,7 +40,7 @@ class SaveSchedule {
     // run returns, it is marked as being written, so that no one restores
     // or purges what the next save would put back.
     if (!running_) running_ = markBatchRunning(batch_.ID);
-    saveManifest(batch_);  // a failed save is retried at the next one; the run goes on
+    (void)saveManifest(batch_);  // a failed save is retried at the next one; the run goes on
     saved_ = batch_.Entries.size();
     lastSave_ = ::GetTickCount64();
   }
@@ -74,13 +75,14 @@ CleanRunResult runClean(const CategoryList& cats, const RunProgressFn& progress,
   control.cancel = cancel;
   control.staged = [&] { schedule.maybeSave(); };
 
+  BatchStager stager(batch);
   CleanRunResult run;
   for (const auto& category : cats) {
     if (cancel && cancel->load()) break;
     if (!category->Checked) continue;
     ProgressFn forward;
     if (progress) forward = [&](int64_t done) { progress(*category, done); };
-    run.results.push_back(cleanCategory(*category, batch, forward, control));
+    run.results.push_back(cleanCategory(*category, &stager, forward, control));
     schedule.saveIfGrown();
   }
   if (!batch.Entries.empty()) {

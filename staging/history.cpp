@@ -2,7 +2,8 @@
 
 #include "common/json_text.h"
 #include "common/make_dirs.h"
-#include "common/whole_file.h"
+#include "fs/whole_file.h"
+#include "staging/guarded_file.h"
 #include "staging/data_dir.h"
 #include "staging/guarded_file.h"
 
@@ -51,7 +52,7 @@ void appendHistory(int64_t freedBytes) {
   std::vector<historyEntry> ledger = loadHistory();
   ledger.push_back(historyEntry{nowLocal(), freedBytes});
   if (makeDirs(dataDir())) return;
-  writeFileAtomic(historyPath(), ledgerText(ledger));  // the ledger never reports a failure
+  (void)writeDataFile(historyPath(), ledgerText(ledger));  // the ledger never reports a failure
 }
 
 void removeHistory() {

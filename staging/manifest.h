@@ -29,7 +29,7 @@ struct batchManifest {
 
 // Writes the manifest (atomically: the old file or the new one, never a
 // torn one).
-MaybeError saveManifest(const batchManifest& manifest);
+[[nodiscard]] MaybeError saveManifest(const batchManifest& manifest);
 // Every readable manifest with a plain-name id, newest first. Never fails.
 std::vector<batchManifest> loadManifests();
 

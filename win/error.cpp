@@ -20,17 +20,25 @@ std::wstring formatMessage(DWORD code, DWORD langId) {
 }  // namespace
 
 std::wstring systemMessage(DWORD code) {
-  std::wstring text = formatMessage(code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
-  if (text.empty()) text = formatMessage(code, 0);
+  // The user's own language first (a Chinese system says "拒绝访问。"),
+  // then English where the system has no text in it.
+  std::wstring text = formatMessage(code, 0);
+  if (text.empty()) text = formatMessage(code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
   if (text.empty()) text = L"error " + std::to_wstring(code);
   return text;
 }
 
-Error fileError(std::wstring_view op, std::wstring_view path, DWORD code) {
+Error programError(std::wstring_view op, std::wstring_view path, std::wstring_view reason, DWORD code) {
   std::wstring message;
-  message.reserve(op.size() + path.size() + 64);
-  message.append(op).append(L" ").append(path).append(L": ").append(systemMessage(code));
+  message.reserve(op.size() + path.size() + reason.size() + 3);
+  message.append(op);
+  if (!path.empty()) message.append(L" ").append(path);
+  message.append(L": ").append(reason);
   return Error{std::move(message), code};
+}
+
+Error fileError(std::wstring_view op, std::wstring_view path, DWORD code) {
+  return programError(op, path, systemMessage(code), code);
 }
 
 Error lastFileError(std::wstring_view op, std::wstring_view path) {
