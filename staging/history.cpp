@@ -5,7 +5,6 @@
 #include "fs/whole_file.h"
 #include "staging/guarded_file.h"
 #include "staging/data_dir.h"
-#include "staging/guarded_file.h"
 
 namespace ravel {
 
@@ -56,9 +55,7 @@ void appendHistory(int64_t freedBytes) {
 }
 
 void removeHistory() {
-  const std::wstring path = historyPath();
-  if (UniqueFile file = openInDataDir(path, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES))
-    (void)deleteByHandle(file.get(), path);  // the ledger never reports a failure
+  (void)removeDataFile(L"", L"history.json");  // the ledger never reports a failure
 }
 
 }  // namespace ravel
