@@ -1,8 +1,10 @@
 // restore ID and purge ID: act on one batch of the staging area.
+#include <algorithm>
 #include <functional>
 
 #include "cli/commands.h"
 #include "cli/console.h"
+#include "engine/clean_category.h"
 #include "staging/manifest.h"
 #include "staging/staging_ops.h"
 #include "win/utf.h"
@@ -12,11 +14,17 @@ namespace ravel::cli {
 namespace {
 
 // Runs `act` on the batch named by the one argument: 2 on bad usage, 3
-// when no batch has that id.
+// when no batch has that id, kExitBusy when another program holds its
+// manifest open.
 int onBatch(const Args& args, const std::function<int(batchManifest&)>& act) {
   if (args.size() != 1 || args[0].empty() || args[0][0] == L'-') return usage();
-  for (batchManifest& b : loadManifests())
+  std::vector<std::wstring> busy;
+  for (batchManifest& b : loadManifests(&busy))
     if (b.ID == args[0]) return act(b);
+  if (std::find(busy.begin(), busy.end(), args[0]) != busy.end()) {
+    err("batch " + narrow(args[0]) + " is busy: another program holds its manifest open; try again later\n");
+    return kExitBusy;
+  }
   err("no batch " + narrow(args[0]) + "\n");
   return kExitNoBatch;
 }
@@ -31,11 +39,20 @@ int restoreCommand(const Args& args) {
   });
 }
 
+// What could not be deleted stays in the batch, and each such file is
+// named with the reason.
 int purgeCommand(const Args& args) {
   return onBatch(args, [](batchManifest& batch) {
-    purgeBatch(batch);
-    out("purged " + narrow(batch.ID) + " (" + std::to_string(batch.Entries.size()) + " files)\n");
-    return kExitOk;
+    const PurgeResult result = purgeBatch(batch);
+    if (result.stayed.empty()) {
+      out("purged " + narrow(batch.ID) + " (" + std::to_string(result.removed) + " files)\n");
+      return kExitOk;
+    }
+    out("purged " + std::to_string(result.removed) + " files of " + narrow(batch.ID) + "; " +
+        std::to_string(result.stayed.size()) + " stayed in the batch:\n");
+    for (const PurgeResult::Stayed& s : result.stayed)
+      out("  " + narrow(s.entry.Orig) + " (" + narrow(s.entry.Staged) + "): " + narrow(errText(s.reason)) + "\n");
+    return kExitPartial;
   });
 }
 

@@ -9,9 +9,10 @@ namespace ravel::cli {
 using Args = std::vector<std::wstring>;
 
 constexpr int kExitOk = 0;
-constexpr int kExitPartial = 1;  // a restore kept some entries
+constexpr int kExitPartial = 1;  // a restore or a purge kept some entries
 constexpr int kExitUsage = 2;
 constexpr int kExitNoBatch = 3;  // no batch has the id given
+constexpr int kExitBusy = 5;     // another program holds the batch's manifest open
 
 int scanCommand(const Args& args);
 int previewCommand(const Args& args);

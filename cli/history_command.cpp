@@ -17,8 +17,7 @@ int historyCommand(const Args& args) {
     else return usage();
   }
   std::vector<historyEntry> ledger = loadHistory();
-  int64_t total = 0;
-  for (const historyEntry& e : ledger) total += e.FreedBytes;
+  const int64_t total = ledgerTotal(ledger);
 
   if (json) {
     nlohmann::ordered_json entries = nlohmann::ordered_json::array();

@@ -50,13 +50,13 @@ MaybeError stageWalkedFile(const AnchorFolder& anchor, const std::wstring& path,
     return Error{L"stage " + path + L": the name cannot be recorded faithfully", ERROR_INVALID_NAME};
   UniqueFile file;
   if (MaybeError e = anchor.open(path, GENERIC_READ | FILE_WRITE_ATTRIBUTES, file)) return e;
-  MaybeError renamed = renameByHandle(file.get(), path, staged, /*replaceExisting=*/true);
+  MaybeError renamed = renameByHandle(file.get(), path, staged, /*replaceExisting=*/false);
   if (!renamed) return std::nullopt;
   if (renamed->code != ERROR_NOT_SAME_DEVICE) return renamed;
   // Another volume: a verified copy, then the original goes. If it cannot
-  // go, the copy stays and is replaced by the next file staged under this
-  // number, since the failure adds no manifest entry.
-  if (MaybeError e = copyVerified(file.get(), path, staged)) return e;
+  // go, the copy stays under its number, which no later file takes; the
+  // next recovery lists it (the original is in place as well).
+  if (MaybeError e = copyVerified(file.get(), path, staged, /*replace=*/false)) return e;
   return deleteByHandle(file.get(), path);
 }
 
@@ -80,6 +80,12 @@ bool cancelled(const CleanControl& control) {
   return control.cancel && control.cancel->load(std::memory_order_relaxed);
 }
 
+// Files are staged in groups: the group's entries are written down
+// (CleanControl::beforeMoves) and flushed once, then its files move. Each
+// planned file keeps its number whether or not it moves, so a number is
+// never used twice and no move ever replaces a file.
+constexpr size_t kStageGroup = 256;
+
 void cleanOrdinary(Category& category, batchManifest& batch, const ProgressFn& progress, const CleanControl& control,
                    catResult& result) {
   Collection c = collectFiles(category);
@@ -88,18 +94,30 @@ void cleanOrdinary(Category& category, batchManifest& batch, const ProgressFn& p
   const size_t n = c.files.size();
   MaybeError stagingFolder;
   if (category.Stage && n > 0) stagingFolder = prepareStagingFolder(batchStagingDir(batch.ID));
+  std::vector<batchEntry> group;
+  size_t groupAt = 0;
+  MaybeError groupError;
   std::wstring path;
   for (size_t i = 0; i < n && !cancelled(control); ++i) {
     c.files.fullPath(i, path);
     const AnchorFolder& anchor = c.anchors[c.files.anchor(i)];
     MaybeError error;
     if (category.Stage) {
-      std::wstring staged = stagedPathFor(batch.ID, static_cast<int64_t>(batch.Entries.size()));
-      error = stagingFolder ? stagingFolder : stageWalkedFile(anchor, path, staged);
-      if (!error) {
-        batch.Entries.push_back(batchEntry{path, std::move(staged), c.files.fileSize(i)});
-        if (control.staged) control.staged();
+      if (groupAt == group.size()) {
+        group.clear();
+        groupAt = 0;
+        std::wstring next;
+        for (size_t j = i; j < n && group.size() < kStageGroup; ++j) {
+          c.files.fullPath(j, next);
+          group.push_back(batchEntry{next, stagedPathFor(batch.ID, batch.NextNumber++), c.files.fileSize(j)});
+        }
+        groupError = stagingFolder ? stagingFolder
+                     : control.beforeMoves ? control.beforeMoves(group)
+                                           : std::nullopt;
       }
+      batchEntry& planned = group[groupAt++];
+      error = groupError ? groupError : stageWalkedFile(anchor, path, planned.Staged);
+      if (!error) batch.Entries.push_back(std::move(planned));
     } else {
       error = deleteWalkedFile(anchor, path);
     }

@@ -40,9 +40,11 @@ struct CleanControl {
   // Checked between files: once set, the category stops at the next file
   // and returns what it has done.
   const std::atomic<bool>* cancel = nullptr;
-  // Called after each file staged into the batch, so the run can save the
-  // manifest now and then.
-  std::function<void()> staged;
+  // Called before a group of files is staged, with the entries they will
+  // have once moved; none of them moves unless it returns no error (the
+  // error then counts for each). The run records them in its journal
+  // there, so a file is never moved before it is written down.
+  std::function<MaybeError(const std::vector<batchEntry>& planned)> beforeMoves;
   // Called once the walk is complete, before the first file is touched:
   // a seam for tests that stand in for a disk changed after the walk.
   std::function<void(Collection&)> afterWalk;

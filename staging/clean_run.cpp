@@ -4,45 +4,18 @@
 
 #include <cstdio>
 
+#include "staging/batch_journal.h"
 #include "staging/data_dir.h"
-#include "win/long_path.h"
 
 namespace ravel {
 
 namespace {
 
-bool pathTaken(const std::wstring& path) { return ::GetFileAttributesW(osPath(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-// When to save the manifest of a run in progress. Saves within a category
-// wait at least two seconds and until the batch has grown by half since
-// the last save. Each such save is then at most two thirds of the next, so
-// together they write less than three times the final manifest's size
-// however many files the run stages (the last of them can come just before
-// the final save).
-class SaveSchedule {
- public:
-  explicit SaveSchedule(batchManifest& batch) : batch_(batch) {}
-
-  void maybeSave() {
-    size_t count = batch_.Entries.size();
-    ULONGLONG now = ::GetTickCount64();
-    if (count > saved_ && now - lastSave_ >= 2000 && count >= saved_ + (saved_ + 1) / 2) save();
-  }
-  void saveIfGrown() {
-    if (batch_.Entries.size() > saved_) save();
-  }
-
- private:
-  void save() {
-    saveManifest(batch_);  // a failed save is retried at the next one; the run goes on
-    saved_ = batch_.Entries.size();
-    lastSave_ = ::GetTickCount64();
-  }
-
-  batchManifest& batch_;
-  size_t saved_ = 0;
-  ULONGLONG lastSave_ = ::GetTickCount64();
-};
+bool stagesAny(const CategoryList& cats) {
+  for (const auto& category : cats)
+    if (category->Checked && category->Stage) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -52,21 +25,26 @@ std::wstring newBatchId() {
   wchar_t base[32];
   std::swprintf(base, std::size(base), L"%04u%02u%02u-%02u%02u%02u", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
                 t.wSecond);
-  std::wstring id = base;
-  for (int n = 2; pathTaken(manifestPath(id)) || pathTaken(batchStagingDir(id)); ++n)
-    id = std::wstring(base) + L"-" + std::to_wstring(n);
-  return id;
+  return base;
 }
 
 CleanRunResult runClean(const CategoryList& cats, const RunProgressFn& progress, const std::atomic<bool>* cancel) {
   batchManifest batch;
   batch.ID = newBatchId();
   batch.CreatedAt = nowLocal();
-  SaveSchedule schedule(batch);
+
+  // The id is reserved and the journal opened before anything moves; a
+  // run without a staging category leaves no trace in the staging area.
+  std::optional<BatchJournal> journal;
+  Error journalError{L"stage: no batch journal", ERROR_INVALID_FUNCTION};
+  if (stagesAny(cats)) journal = BatchJournal::start(batch, journalError);
 
   CleanControl control;
   control.cancel = cancel;
-  control.staged = [&] { schedule.maybeSave(); };
+  control.beforeMoves = [&](const std::vector<batchEntry>& planned) -> MaybeError {
+    if (!journal) return journalError;
+    return journal->record(planned);
+  };
 
   CleanRunResult run;
   for (const auto& category : cats) {
@@ -75,12 +53,15 @@ CleanRunResult runClean(const CategoryList& cats, const RunProgressFn& progress,
     ProgressFn forward;
     if (progress) forward = [&](int64_t done) { progress(*category, done); };
     run.results.push_back(cleanCategory(*category, batch, forward, control));
-    schedule.saveIfGrown();
   }
+  bool recorded = true;
   if (!batch.Entries.empty()) {
-    schedule.saveIfGrown();
+    // A save that fails leaves the journal behind; the next load folds it
+    // into the manifest.
+    recorded = !saveManifest(batch);
     run.batch = std::move(batch);
   }
+  if (journal) journal->finish(recorded);
   return run;
 }
 

@@ -55,8 +55,7 @@ void cleanReported(AppState& state, int64_t freed, int64_t skipped, const std::w
   setBusy(state, false);
   state.cleaning = false;
   setLabelText(state.statusLabel, L"清理完成");
-  int64_t freedInAll = 0;
-  for (const historyEntry& e : loadHistory()) freedInAll += e.FreedBytes;
+  const int64_t freedInAll = ledgerTotal(loadHistory());
   setLabelText(state.footerLabel, cleanDoneFooter(freed, skipped, freedInAll));
   if (state.closeAfterClean) {  // the window was closed meanwhile: the batch is recorded, now it may go
     if (state.mainWindow) ::PostMessageW(state.mainWindow, WM_CLOSE, 0, 0);
