@@ -1,5 +1,6 @@
 #include "staging/recovery.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -53,12 +54,16 @@ LocalTime folderTime(const std::wstring& folder) {
 bool fold(const std::wstring& id, batchManifest& m, const std::vector<size_t>& badSizes, const JournalContent* journal,
           bool damaged) {
   m.ID = id;
-  std::unordered_map<std::wstring, int64_t> onDisk = stagedFilesOf(id);
+  const std::unordered_map<std::wstring, int64_t> onDisk = stagedFilesOf(id);
   for (size_t i : badSizes)
     if (i < m.Entries.size()) {
       auto found = onDisk.find(m.Entries[i].Staged);
       m.Entries[i].Size = found == onDisk.end() ? 0 : found->second;
     }
+  // Of a damaged file only the entries that name a staged file of the
+  // batch are worth keeping.
+  if (damaged)
+    std::erase_if(m.Entries, [&](const batchEntry& e) { return !onDisk.count(e.Staged); });
   std::unordered_set<std::wstring> listed;
   for (const batchEntry& e : m.Entries) listed.insert(e.Staged);
   if (journal) {
@@ -81,7 +86,8 @@ bool fold(const std::wstring& id, batchManifest& m, const std::vector<size_t>& b
   }
   if (!m.hasTime()) m.CreatedAt = folderTime(batchStagingDir(id));
 
-  if (damaged && !setAsideUnreadable(manifestPath(id))) return false;
+  // A damaged file with nothing to rescue is left as it is.
+  if (damaged && (m.Entries.empty() || !setAsideUnreadable(manifestPath(id)))) return false;
   if (m.Entries.empty()) {
     ::RemoveDirectoryW(osPath(batchStagingDir(id)).c_str());  // only when empty
     return true;

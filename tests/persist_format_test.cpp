@@ -283,12 +283,11 @@ TEST_F(DataFolder, LoaderSkipsWhatItCannotTrust) {
                   "{\"ID\": \"renamed\", \"CREATEDAT\": \"2026-12-15T01:00:00+01:00\", \"extra\": [1, 2]}");
 
   std::vector<batchManifest> listed = loadManifests();
-  ASSERT_EQ(listed.size(), 3u);
+  ASSERT_EQ(listed.size(), 2u);  // a file whose name is not its id is no batch
   EXPECT_EQ(listed[0].ID, L"newer");
   EXPECT_EQ(listed[1].ID, L"older");
-  EXPECT_EQ(listed[2].ID, L"renamed");
-  EXPECT_TRUE(listed[2].Entries.empty());
   for (const auto& s : skipped) EXPECT_TRUE(test::pathExists(joinPath(dir, s.name))) << narrow(s.name);
+  EXPECT_TRUE(test::pathExists(joinPath(dir, L"other-name.json")));
 }
 
 TEST(BatchManifest, DrivesAndTotalSize) {
