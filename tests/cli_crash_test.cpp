@@ -76,11 +76,14 @@ class CliCrash : public ::testing::Test {
     EXPECT_EQ(stagedCount(), 0) << when;
     EXPECT_TRUE(batches().empty()) << when;
   }
-  // Runs `args` and kills it once `reached` says so (or lets it end).
-  void killWhen(const std::vector<std::wstring>& args, const std::function<bool()>& reached) {
+  // Runs `args` and kills it once `reached` says so; false when it ended
+  // on its own first.
+  bool killWhen(const std::vector<std::wstring>& args, const std::function<bool()>& reached) {
     test::StartedProgram program(L"ravelmoss-cli.exe", args);
     while (program.running() && !reached()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool midway = program.running();
     program.kill();
+    return midway;
   }
 };
 
@@ -91,9 +94,10 @@ TEST_F(CliCrash, AKilledCleanLosesNoFile) {
   makeFiles(1200);
   for (int64_t killAt : {0, 1, 400, 1000}) {
     const std::string when = "killed at " + std::to_string(killAt);
-    killWhen({L"clean", L"usertemp", L"--yes"}, [&] {
-      return killAt == 0 ? anyBatchFolder() : stagedCount() >= killAt;
-    });
+    EXPECT_TRUE(killWhen({L"clean", L"usertemp", L"--yes"},
+                         [&] { return killAt == 0 ? anyBatchFolder() : stagedCount() >= killAt; }))
+        << when;
+    EXPECT_GT(filesInPlace(), 0) << when;
     EXPECT_EQ(filesInPlace() + stagedCount(), static_cast<int64_t>(files_.size())) << when;
     restoreAllAndCheck(when);
   }
@@ -107,7 +111,8 @@ TEST_F(CliCrash, AKilledRestoreIsFinishedByTheNext) {
   ASSERT_EQ(clean.exitCode, 0) << clean.err;
   const std::wstring id = widen(json::parse(clean.out)["batch"].get<std::string>());
   ASSERT_EQ(filesInPlace(), 0);
-  killWhen({L"restore", id}, [&] { return filesInPlace() >= 500; });
+  EXPECT_TRUE(killWhen({L"restore", id}, [&] { return filesInPlace() >= 500; }));
+  EXPECT_LT(filesInPlace(), static_cast<int64_t>(files_.size()));
   EXPECT_EQ(filesInPlace() + stagedCount(), static_cast<int64_t>(files_.size()));
   restoreAllAndCheck("after a killed restore");
 }
