@@ -35,6 +35,7 @@ int restoreCommand(const Args& args) {
   return onBatch(args, [](batchManifest& batch) {
     const RestoreCounts counts = restoreBatch(batch);
     out("restored " + std::to_string(counts.restored) + ", skipped " + std::to_string(counts.skipped) + "\n");
+    if (!counts.firstReason.empty()) out("first skipped: " + narrow(counts.firstReason) + "\n");
     return counts.skipped > 0 ? kExitPartial : kExitOk;
   });
 }

@@ -6,8 +6,7 @@
 
 #include "cli/commands.h"
 #include "cli/console.h"
-#include "win/mitigation.h"
-#include "settings/process_settings.h"
+#include "settings/process_start.h"
 
 namespace ravel::cli {
 
@@ -29,12 +28,10 @@ int usage() {
 
 int wmain(int argc, wchar_t** argv) {
   using namespace ravel::cli;
-  ravel::enableRedirectionTrust();
+  // The same start as the window: redirection trust, the settings, and the
+  // recent-files guard of every walk following them.
+  ravel::startProcess();
   prepareConsole();
-  // The same options as the window, kept for the life of the process: the
-  // recent-files guard of every walk follows them.
-  static const std::unique_ptr<ravel::Settings> settings = ravel::loadSettings();
-  ravel::installProcessSettings(settings.get());
   if (argc < 2) return usage();
   static const std::map<std::wstring, std::function<int(const Args&)>> kCommands = {
       {L"scan", scanCommand},

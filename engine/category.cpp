@@ -1,6 +1,7 @@
 #include "engine/category.h"
 
 #include "common/file_query.h"
+#include "engine/location_roots.h"
 #include "engine/resolvers.h"
 #include "engine/walk.h"
 #include "win/long_path.h"
@@ -23,7 +24,7 @@ void Category::scan() {
       ScanSkips += walkUnit(dir, unitTree, {}, true, add);
     }
   } else {
-    for (const scanUnit& unit : buildUnits()) {
+    for (const scanUnit& unit : resolvedUnits(*this)) {
       if (unitExists(unit)) Exists = true;
       ScanSkips += walkUnit(unit, add);
     }
@@ -33,7 +34,7 @@ void Category::scan() {
 
 std::wstring Category::primaryPath() const {
   if (isRecycle()) return {};
-  for (const scanUnit& unit : buildUnits()) {
+  for (const scanUnit& unit : resolvedUnits(*this)) {
     if (dirExists(unit.path)) return unit.path;
     if (fileExists(unit.path)) return parentPath(unit.path);
   }

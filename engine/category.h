@@ -27,6 +27,10 @@ struct scanUnit {
   unitKind kind = unitTree;
   NameFilter match;     // flat units only; empty takes every name
   bool exempt = false;  // the recent-files guard does not apply
+  // The path comes from the user's environment (TEMP, LOCALAPPDATA,
+  // USERPROFILE), which anything running as the user can set: it is used
+  // only within bounds (see location_roots.h).
+  bool userRoot = false;
 };
 
 struct fileItem {

@@ -1,14 +1,13 @@
 #include "engine/clean_category.h"
 
-#include <algorithm>
+#include <memory>
 
-#include "common/make_dirs.h"
+#include "common/path_text.h"
+#include "engine/location_roots.h"
 #include "engine/resolvers.h"
 #include "engine/walk.h"
-#include "staging/data_dir.h"
-#include "staging/guarded_file.h"
-#include "staging/staging_ops.h"
-#include "win/handle_rename.h"
+#include "fs/file_ops.h"
+#include "fs/folder_chain.h"
 #include "win/long_path.h"
 #include "win/utf.h"
 
@@ -16,7 +15,7 @@ namespace ravel {
 
 namespace {
 
-// The folder a location's entries are checked against: the location itself,
+// The folder a location's entries are reached from: the location itself,
 // or for a single-file location the folder that holds it.
 std::wstring anchorOf(const scanUnit& unit) {
   return unit.kind == unitFile ? parentPath(unit.path) : unit.path;
@@ -27,37 +26,6 @@ void collectUnit(Collection& c, const std::wstring& anchorPath, const scanUnit& 
   c.anchors.emplace_back(anchorPath);
   walkUnit(unit, [&](std::wstring_view path, int64_t size, FileTime modTime) { c.files.add(path, size, modTime, anchor); },
            &c.folders);
-}
-
-MaybeError deleteWalkedFile(const AnchorFolder& anchor, const std::wstring& path) {
-  UniqueFile file;
-  if (MaybeError e = anchor.open(path, FILE_WRITE_ATTRIBUTES, file)) return e;
-  return deleteByHandle(file.get(), path);
-}
-
-// The batch's staging folder, made once per category and checked to be a
-// real folder inside the data folder: a junction planted there would send
-// the moved files, with this program's rights, wherever it points.
-MaybeError prepareStagingFolder(const std::wstring& folder) {
-  if (MaybeError e = makeDirs(folder)) return e;
-  if (!openInDataDir(folder, FILE_READ_ATTRIBUTES, true))
-    return Error{L"mkdir " + folder + L": not a real folder inside the data folder", ERROR_CANT_ACCESS_FILE};
-  return std::nullopt;
-}
-
-MaybeError stageWalkedFile(const AnchorFolder& anchor, const std::wstring& path, const std::wstring& staged) {
-  if (!isWellFormedUtf16(path))
-    return Error{L"stage " + path + L": the name cannot be recorded faithfully", ERROR_INVALID_NAME};
-  UniqueFile file;
-  if (MaybeError e = anchor.open(path, GENERIC_READ | FILE_WRITE_ATTRIBUTES, file)) return e;
-  MaybeError renamed = renameByHandle(file.get(), path, staged, /*replaceExisting=*/false);
-  if (!renamed) return std::nullopt;
-  if (renamed->code != ERROR_NOT_SAME_DEVICE) return renamed;
-  // Another volume: a verified copy, then the original goes. If it cannot
-  // go, the copy stays under its number, which no later file takes; the
-  // next recovery lists it (the original is in place as well).
-  if (MaybeError e = copyVerified(file.get(), path, staged, /*replace=*/false)) return e;
-  return deleteByHandle(file.get(), path);
 }
 
 class Accounting {
@@ -80,52 +48,139 @@ bool cancelled(const CleanControl& control) {
   return control.cancel && control.cancel->load(std::memory_order_relaxed);
 }
 
-// Files are staged in groups: the group's entries are written down
-// (CleanControl::beforeMoves) and flushed once, then its files move. Each
-// planned file keeps its number whether or not it moves, so a number is
-// never used twice and no move ever replaces a file.
+// One location of a clean: its folder, opened and checked once and held
+// for as long as the location's files are cleaned, and the chain of held
+// folders below it.
+class HeldLocation {
+ public:
+  explicit HeldLocation(const std::wstring& anchor) : anchor_(anchor) { opened_ = HeldFolder::open(anchor, root_); }
+
+  // Opens the file at `path` (below the location) with `access`, reaching
+  // its folder through held folders only.
+  [[nodiscard]] MaybeError openFile(const std::wstring& path, DWORD access, UniqueFile& out) {
+    if (opened_) return opened_;
+    std::wstring_view below;
+    if (!splitBelow(path, below)) return fileError(L"open", path, ERROR_INVALID_PARAMETER);
+    const size_t slash = below.find_last_of(L'\\');
+    const std::wstring_view folder = slash == std::wstring_view::npos ? std::wstring_view() : below.substr(0, slash);
+    const std::wstring_view name = slash == std::wstring_view::npos ? below : below.substr(slash + 1);
+    const HeldFolder* held = nullptr;
+    if (MaybeError e = chain_.reach(folder, /*create=*/false, held)) return e;
+    return held->openEntry(name, access, out);
+  }
+
+  // Removes the folder at `path` (below the location) when it is empty.
+  void removeIfEmpty(const std::wstring& path) {
+    std::wstring_view below;
+    if (opened_ || !splitBelow(path, below)) return;
+    const size_t slash = below.find_last_of(L'\\');
+    const std::wstring_view parent = slash == std::wstring_view::npos ? std::wstring_view() : below.substr(0, slash);
+    const HeldFolder* held = nullptr;
+    if (chain_.reach(parent, /*create=*/false, held)) return;
+    (void)held->removeEmptyChild(slash == std::wstring_view::npos ? below : below.substr(slash + 1));  // a folder still holding anything stays
+  }
+
+  bool holds(std::wstring_view path) const {
+    std::wstring_view below;
+    return splitBelow(path, below);
+  }
+
+ private:
+  bool splitBelow(std::wstring_view path, std::wstring_view& below) const {
+    std::wstring_view anchor = anchor_;
+    while (anchor.size() > 1 && isPathSeparator(anchor.back())) anchor.remove_suffix(1);
+    if (path.size() <= anchor.size() + 1 || !samePathText(path.substr(0, anchor.size()), anchor) ||
+        !isPathSeparator(path[anchor.size()]))
+      return false;
+    below = path.substr(anchor.size() + 1);
+    return true;
+  }
+
+  std::wstring anchor_;
+  HeldFolder root_;
+  MaybeError opened_;
+  FolderChain chain_{root_};
+};
+
+MaybeError stageFile(HeldLocation& location, StagingArea& staging, const std::wstring& path, int64_t size) {
+  if (!isWellFormedUtf16(path))
+    return Error{L"stage " + path + L": 文件名无法如实记录", ERROR_INVALID_NAME};
+  UniqueFile file;
+  if (MaybeError e = location.openFile(path, GENERIC_READ | DELETE | FILE_WRITE_ATTRIBUTES, file)) return e;
+  return staging.stage(file.get(), path, size);
+}
+
+MaybeError deleteFile(HeldLocation& location, const std::wstring& path) {
+  UniqueFile file;
+  if (MaybeError e = location.openFile(path, DELETE | FILE_WRITE_ATTRIBUTES, file)) return e;
+  return deleteByHandle(file.get(), path);
+}
+
+// Files are announced to the staging area in groups of this many, so that
+// one that records ahead of its moves flushes its record once per group.
 constexpr size_t kStageGroup = 256;
 
-void cleanOrdinary(Category& category, batchManifest& batch, const ProgressFn& progress, const CleanControl& control,
+// Stages or deletes every collected file, then removes the folders the
+// walks met that are empty now, deepest first. Progress goes out at the
+// first file of every 25 and at the last; with `acrossWalks` (several walks
+// counted as one) at every 25th file, the caller reporting the end.
+void cleanCollection(Collection& c, StagingArea* staging, const ProgressFn& progress, const CleanControl& control,
+                     Accounting& account, int64_t& handled, bool acrossWalks = false) {
+  std::vector<std::unique_ptr<HeldLocation>> locations(c.anchors.size());
+  auto locationOf = [&](uint32_t anchor) -> HeldLocation& {
+    if (!locations[anchor]) locations[anchor] = std::make_unique<HeldLocation>(c.anchors[anchor]);
+    return *locations[anchor];
+  };
+  const size_t n = c.files.size();
+  std::wstring path;
+  size_t planned = 0;  // files announced to the staging area so far
+  MaybeError planError;
+  for (size_t i = 0; i < n && !cancelled(control); ++i) {
+    if (staging && i == planned) {
+      std::vector<PlannedStage> next;
+      for (std::wstring p; planned < n && next.size() < kStageGroup; ++planned) {
+        c.files.fullPath(planned, p);
+        next.push_back(PlannedStage{p, c.files.fileSize(planned)});
+      }
+      planError = staging->prepare(next);
+    }
+    c.files.fullPath(i, path);
+    HeldLocation& location = locationOf(c.files.anchor(i));
+    MaybeError error = !staging     ? deleteFile(location, path)
+                       : planError ? planError
+                                   : stageFile(location, *staging, path, c.files.fileSize(i));
+    if (error) {
+      account.failed(*error);
+    } else {
+      account.done(c.files.fileSize(i));
+      if (staging && control.staged) control.staged();
+    }
+    ++handled;
+    const bool due = acrossWalks ? handled % 25 == 0 : (i % 25 == 0 || i == n - 1);
+    if (progress && due) progress(handled);
+  }
+  // Parents come before their children in the walk's list, so the reverse
+  // order empties each folder's subfolders before the folder itself.
+  for (auto it = c.folders.rbegin(); it != c.folders.rend(); ++it) {
+    for (uint32_t a = 0; a < c.anchors.size(); ++a) {
+      if (!locationOf(a).holds(*it)) continue;
+      locationOf(a).removeIfEmpty(*it);
+      break;
+    }
+  }
+}
+
+void cleanOrdinary(Category& category, StagingArea* staging, const ProgressFn& progress, const CleanControl& control,
                    catResult& result) {
   Collection c = collectFiles(category);
   if (control.afterWalk) control.afterWalk(c);
   Accounting account(result);
-  const size_t n = c.files.size();
-  MaybeError stagingFolder;
-  if (category.Stage && n > 0) stagingFolder = prepareStagingFolder(batchStagingDir(batch.ID));
-  std::vector<batchEntry> group;
-  size_t groupAt = 0;
-  MaybeError groupError;
-  std::wstring path;
-  for (size_t i = 0; i < n && !cancelled(control); ++i) {
-    c.files.fullPath(i, path);
-    const AnchorFolder& anchor = c.anchors[c.files.anchor(i)];
-    MaybeError error;
-    if (category.Stage) {
-      if (groupAt == group.size()) {
-        group.clear();
-        groupAt = 0;
-        std::wstring next;
-        for (size_t j = i; j < n && group.size() < kStageGroup; ++j) {
-          c.files.fullPath(j, next);
-          group.push_back(batchEntry{next, stagedPathFor(batch.ID, batch.NextNumber++), c.files.fileSize(j)});
-        }
-        groupError = stagingFolder ? stagingFolder
-                     : control.beforeMoves ? control.beforeMoves(group)
-                                           : std::nullopt;
-      }
-      batchEntry& planned = group[groupAt++];
-      error = groupError ? groupError : stageWalkedFile(anchor, path, planned.Staged);
-      if (!error) batch.Entries.push_back(std::move(planned));
-    } else {
-      error = deleteWalkedFile(anchor, path);
-    }
-    if (error) account.failed(*error);
-    else account.done(c.files.fileSize(i));
-    if (progress && (i % 25 == 0 || i == n - 1)) progress(static_cast<int64_t>(i + 1));
+  int64_t handled = 0;
+  if (category.Stage && !staging) {
+    for (size_t i = 0; i < c.files.size(); ++i) account.failed(Error{L"stage: 没有可用的暂存区", ERROR_NOT_READY});
+    return;
   }
-  removeEmptyDirs(std::move(c.folders));
+  cleanCollection(c, category.Stage ? staging : nullptr, progress, control, account, handled);
 }
 
 void cleanRecycleBins(const ProgressFn& progress, const CleanControl& control, catResult& result) {
@@ -136,17 +191,9 @@ void cleanRecycleBins(const ProgressFn& progress, const CleanControl& control, c
     Collection c;
     collectUnit(c, bin, scanUnit{bin, unitTree, {}, true});
     if (control.afterWalk) control.afterWalk(c);
-    std::wstring path;
-    for (size_t i = 0; i < c.files.size() && !cancelled(control); ++i) {
-      c.files.fullPath(i, path);
-      if (MaybeError e = deleteWalkedFile(c.anchors[c.files.anchor(i)], path)) account.failed(*e);
-      else account.done(c.files.fileSize(i));
-      ++handled;
-      if (progress && handled % 25 == 0) progress(handled);
-    }
-    removeEmptyDirs(std::move(c.folders));
+    cleanCollection(c, nullptr, progress, control, account, handled, /*acrossWalks=*/true);
   }
-  emptyRecycleBin();  // what the shell reports does not change the result
+  (void)emptyRecycleBin();  // what the shell reports does not change the result
   if (progress) progress(handled);
 }
 
@@ -158,26 +205,20 @@ Collection collectFiles(const Category& category) {
     for (const std::wstring& bin : recycleBinDirs()) collectUnit(c, bin, scanUnit{bin, unitTree, {}, true});
     return c;
   }
-  for (const scanUnit& unit : category.buildUnits()) collectUnit(c, anchorOf(unit), unit);
+  for (const scanUnit& unit : resolvedUnits(category)) collectUnit(c, anchorOf(unit), unit);
   return c;
 }
 
-catResult cleanCategory(Category& category, batchManifest& batch, const ProgressFn& progress,
+catResult cleanCategory(Category& category, StagingArea* staging, const ProgressFn& progress,
                         const CleanControl& control) {
   if (category.prepareClean) category.prepareClean();
   catResult result;
   result.Name = category.Name;
   result.Staged = category.Stage;
   if (category.isRecycle()) cleanRecycleBins(progress, control, result);
-  else cleanOrdinary(category, batch, progress, control, result);
+  else cleanOrdinary(category, staging, progress, control, result);
   if (category.finishClean) category.finishClean();
   return result;
-}
-
-void removeEmptyDirs(std::vector<std::wstring> folders) {
-  std::stable_sort(folders.begin(), folders.end(),
-                   [](const std::wstring& a, const std::wstring& b) { return a.size() > b.size(); });
-  for (const std::wstring& folder : folders) ::RemoveDirectoryW(osPath(folder).c_str());
 }
 
 }  // namespace ravel

@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/anchored_file.h"
 #include "engine/category.h"
 #include "engine/file_list.h"
-#include "staging/manifest.h"
+#include "engine/staging_area.h"
 #include "win/error.h"
 
 namespace ravel {
@@ -28,9 +27,11 @@ struct catResult {
 using ProgressFn = std::function<void(int64_t filesDone)>;
 
 // The files a clean of the category would take now, in walk order, with
-// the locations they were found in and the folders the walks met.
+// the locations they were found in (the folder each location's entries are
+// reached from: the location, or the folder holding a single-file one) and
+// the folders the walks met, parents first.
 struct Collection {
-  std::vector<AnchorFolder> anchors;
+  std::vector<std::wstring> anchors;
   FileList files;
   std::vector<std::wstring> folders;
 };
@@ -40,11 +41,8 @@ struct CleanControl {
   // Checked between files: once set, the category stops at the next file
   // and returns what it has done.
   const std::atomic<bool>* cancel = nullptr;
-  // Called before a group of files is staged, with the entries they will
-  // have once moved; none of them moves unless it returns no error (the
-  // error then counts for each). The run records them in its journal
-  // there, so a file is never moved before it is written down.
-  std::function<MaybeError(const std::vector<batchEntry>& planned)> beforeMoves;
+  // Called after each file staged (tests act there between two moves).
+  std::function<void()> staged;
   // Called once the walk is complete, before the first file is touched:
   // a seam for tests that stand in for a disk changed after the walk.
   std::function<void(Collection&)> afterWalk;
@@ -52,16 +50,17 @@ struct CleanControl {
 
 Collection collectFiles(const Category& category);
 
-catResult cleanCategory(Category& category, batchManifest& batch, const ProgressFn& progress = {},
+// Cleans the category: each file found is staged into `staging` (for a
+// staged category) or deleted. Every file is opened relative to its folder,
+// which is reached from the location one element at a time and held while
+// in use, so nothing is reached through a link. Folders the walk met are
+// removed afterwards when empty.
+catResult cleanCategory(Category& category, StagingArea* staging, const ProgressFn& progress = {},
                         const CleanControl& control = {});
-
-// Removes each folder that is empty, longest path first; failures are
-// silent (a folder still holding anything stays).
-void removeEmptyDirs(std::vector<std::wstring> folders);
 
 // Empties the recycle bins of all drives through the shell, without
 // confirmation, progress window or sound.
-MaybeError emptyRecycleBin();
+[[nodiscard]] MaybeError emptyRecycleBin();
 
 // The short reason of an error: the text after its last ": " when that
 // part is at most 48 bytes (UTF-8), else the whole message.

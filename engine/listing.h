@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/file_time.h"
+#include "fs/held_folder.h"
 
 namespace ravel {
 
@@ -22,8 +23,10 @@ struct ListedEntry {
   int64_t size = 0;
   FileTime modTime = 0;
 
-  bool isLink() const { return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
-  // A folder that may be entered: a directory that is no reparse point.
+  // A link, junction or mount point; other reparse points (cloud
+  // placeholders, deduplicated files) are files and folders like any other.
+  bool isLink() const { return isNameRedirect(attributes, reparseTag); }
+  // A folder that may be entered: a directory that redirects nowhere.
   bool isRealFolder() const { return (attributes & FILE_ATTRIBUTE_DIRECTORY) && !isLink(); }
 };
 

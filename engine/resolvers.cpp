@@ -6,6 +6,9 @@
 #include <mutex>
 
 #include "common/file_query.h"
+#include "common/path_text.h"
+#include "fs/canonical_path.h"
+#include "fs/known_folders.h"
 #include "engine/listing.h"
 #include "win/env.h"
 #include "win/long_path.h"
@@ -67,6 +70,12 @@ std::wstring localAppData() {
   std::wstring value = absoluteEnv(L"LOCALAPPDATA");
   if (!value.empty()) return value;
   return under(homeDir(), L"AppData\\Local");
+}
+
+std::wstring dataFolderPath() {
+  std::wstring base = localAppData();
+  if (volumeLength(base) == 0) base = knownLocalAppData();
+  return base.empty() ? std::wstring() : foldedPath(joinPath(base, L"Ravelmoss"));
 }
 
 std::wstring windowsDir() {

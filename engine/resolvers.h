@@ -14,6 +14,11 @@ namespace ravel {
 // LOCALAPPDATA, else USERPROFILE\AppData\Local; empty when neither is an
 // absolute path.
 std::wstring localAppData();
+// The program's data folder: localAppData()\Ravelmoss, else the system's
+// own Local AppData folder's (a process without LOCALAPPDATA or USERPROFILE
+// must never fall back to a path relative to the working folder); folded,
+// not resolved. Empty when neither is known.
+std::wstring dataFolderPath();
 // SystemRoot, else C:\Windows.
 std::wstring windowsDir();
 // SystemDrive (such as "C:"), else "C:".

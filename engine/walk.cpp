@@ -6,6 +6,7 @@
 #include "engine/listing.h"
 #include "engine/walk_faults.h"
 #include "engine/recent_guard.h"
+#include "fs/held_folder.h"
 #include "win/long_path.h"
 #include "win/unique_handle.h"
 
@@ -29,10 +30,7 @@ int64_t takeEntry(const std::wstring& path, const ListedEntry& entry, bool exemp
 // A location root that is itself a link or junction is not entered: the
 // program runs elevated, and a root swapped for a junction would otherwise
 // lead the walk, and the clean after it, into whatever the link names.
-bool rootIsLink(std::wstring_view root) {
-  DWORD attributes = ::GetFileAttributesW(osPath(root).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-}
+bool rootIsLink(std::wstring_view root) { return probePath(root) == PathKind::link; }
 
 // The root without trailing separators, so that joined paths carry single
 // backslashes ("C:\" becomes "C:", and "C:" + "\" + name is "C:\name").
@@ -99,14 +97,9 @@ int64_t walkFlat(std::wstring_view root, const NameFilter& match, bool exempt, c
   return skips;
 }
 
-// A regular file or a symbolic link is taken; folders, junctions and other
-// name-surrogate entries are passed over.
-bool takenAsSingleFile(const WIN32_FIND_DATAW& data) {
-  if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) return !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
-  if (data.dwReserved0 == IO_REPARSE_TAG_SYMLINK) return true;
-  if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;
-  return !IsReparseTagNameSurrogate(data.dwReserved0);
-}
+// A regular file or a symbolic link to a file is taken (the link as
+// itself); folders, junctions and links to folders are passed over.
+bool takenAsSingleFile(const WIN32_FIND_DATAW& data) { return !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY); }
 
 int64_t walkFile(std::wstring_view path, bool exempt, const VisitFn& visit) {
   if (path.empty() || metadataFails(path)) return 0;

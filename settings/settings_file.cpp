@@ -3,7 +3,8 @@
 #include "common/json_stream.h"
 #include "common/json_text.h"
 #include "common/make_dirs.h"
-#include "common/whole_file.h"
+#include "fs/whole_file.h"
+#include "staging/guarded_file.h"
 #include "settings/settings.h"
 #include "staging/data_dir.h"
 #include "win/long_path.h"
@@ -143,7 +144,7 @@ std::string settingsJson(const Settings& settings) {
 void saveSettings(const Settings& settings) {
   const std::wstring base = dataDir();
   if (base.empty() || makeDirs(base)) return;
-  writeFileAtomic(settingsPath(), settingsJson(settings));
+  (void)writeDataFile(settingsPath(), settingsJson(settings));  // settings never report a failure
 }
 
 }  // namespace ravel

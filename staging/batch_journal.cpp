@@ -2,19 +2,16 @@
 
 #include "common/json_stream.h"
 #include "common/json_text.h"
-#include "common/make_dirs.h"
+#include "fs/file_ops.h"
 #include "staging/batch_paths.h"
 #include "staging/data_dir.h"
+#include "staging/guarded_file.h"
 #include "win/long_path.h"
 #include "win/utf.h"
 
 namespace ravel {
 
 namespace {
-
-bool pathTaken(const std::wstring& path) {
-  return ::GetFileAttributesW(osPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
 
 void appendEntryLine(std::string& out, const batchEntry& e) {
   out += "{\"orig\": ";
@@ -78,30 +75,36 @@ std::optional<BatchJournal> BatchJournal::start(batchManifest& batch, Error& err
     error = fileError(L"mkdir", batchStagingDir(base), ERROR_INVALID_NAME);
     return std::nullopt;
   }
-  if (MaybeError e = makeDirs(stagingRoot())) {
+  // Both folders are held while the id is taken: neither can be swapped for
+  // a link meanwhile.
+  HeldFolder staging, batches;
+  if (MaybeError e = openDataFolder(L"staging", /*create=*/true, staging)) {
     error = *e;
     return std::nullopt;
   }
-  if (MaybeError e = makeDirs(batchesDir())) {
+  if (MaybeError e = openDataFolder(L"batches", /*create=*/true, batches)) {
     error = *e;
     return std::nullopt;
   }
   for (int n = 1; n <= 9999; ++n) {
     const std::wstring id = n == 1 ? base : base + L"-" + std::to_wstring(n);
-    if (pathTaken(manifestPath(id)) || pathTaken(journalPath(id))) continue;
+    if (!batches.isFree(id + L".json") || !batches.isFree(id + L".journal")) continue;
     // The folder is the reservation: only one process can create it.
-    const std::wstring folder = batchStagingDir(id);
+    const std::wstring folder = joinPath(staging.path(), id);
     if (!::CreateDirectoryW(osPath(folder).c_str(), nullptr)) {
       if (::GetLastError() == ERROR_ALREADY_EXISTS) continue;
       error = lastFileError(L"mkdir", folder);
       return std::nullopt;
     }
-    const std::wstring path = journalPath(id);
+    // Created new in a held folder, so no link can stand at its name; it
+    // is shared for reading only, which is how a recovery knows the run is
+    // alive.
+    const std::wstring path = joinPath(batches.path(), id + L".journal");
     UniqueFile file(::CreateFileW(osPath(path).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!file) {
       const DWORD code = ::GetLastError();
-      ::RemoveDirectoryW(osPath(folder).c_str());
+      staging.removeEmptyChild(id);
       if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) continue;
       error = fileError(L"create", path, code);
       return std::nullopt;
@@ -112,9 +115,9 @@ std::optional<BatchJournal> BatchJournal::start(batchManifest& batch, Error& err
     appendJsonString(header, formatRfc3339(batch.CreatedAt));
     header += "}\n";
     if (MaybeError e = appendJournal(file.get(), path, header)) {
-      FILE_DISPOSITION_INFO disposition{TRUE};
-      ::SetFileInformationByHandle(file.get(), FileDispositionInfo, &disposition, sizeof disposition);
-      ::RemoveDirectoryW(osPath(folder).c_str());
+      (void)deleteByHandle(file.get(), path);  // our own new file
+      file.reset();
+      staging.removeEmptyChild(id);
       error = *e;
       return std::nullopt;
     }
@@ -133,14 +136,12 @@ MaybeError BatchJournal::record(const std::vector<batchEntry>& planned) {
 }
 
 void BatchJournal::finish(bool manifestSaved) {
-  if (manifestSaved) {
-    FILE_DISPOSITION_INFO disposition{TRUE};
-    ::SetFileInformationByHandle(file_.get(), FileDispositionInfo, &disposition, sizeof disposition);
-  }
   // A journal that stays (the manifest could not be saved) is folded into
   // the manifest by the next recovery.
+  if (manifestSaved) (void)deleteByHandle(file_.get(), journalPath(id_));
   file_.reset();
-  ::RemoveDirectoryW(osPath(batchStagingDir(id_)).c_str());  // only when empty
+  HeldFolder staging;
+  if (!openDataFolder(L"staging", /*create=*/false, staging)) staging.removeEmptyChild(id_);
 }
 
 JournalContent readJournal(HANDLE file) {

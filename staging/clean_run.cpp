@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "staging/batch_journal.h"
+#include "staging/batch_stager.h"
 #include "staging/data_dir.h"
 
 namespace ravel {
@@ -16,6 +17,18 @@ bool stagesAny(const CategoryList& cats) {
     if (category->Checked && category->Stage) return true;
   return false;
 }
+
+// The staging area of a run whose batch could not be reserved: every file
+// stays where it is, with the reason.
+class UnavailableStaging final : public StagingArea {
+ public:
+  explicit UnavailableStaging(Error why) : why_(std::move(why)) {}
+  MaybeError prepare(const std::vector<PlannedStage>&) override { return why_; }
+  MaybeError stage(HANDLE, const std::wstring&, int64_t) override { return why_; }
+
+ private:
+  Error why_;
+};
 
 }  // namespace
 
@@ -36,15 +49,14 @@ CleanRunResult runClean(const CategoryList& cats, const RunProgressFn& progress,
   // The id is reserved and the journal opened before anything moves; a
   // run without a staging category leaves no trace in the staging area.
   std::optional<BatchJournal> journal;
-  Error journalError{L"stage: no batch journal", ERROR_INVALID_FUNCTION};
+  Error journalError{L"stage: 暂存区不可用", ERROR_NOT_READY};
   if (stagesAny(cats)) journal = BatchJournal::start(batch, journalError);
+  BatchStager stager(batch, journal ? &*journal : nullptr);
+  UnavailableStaging unavailable(journalError);
+  StagingArea* staging = journal ? static_cast<StagingArea*>(&stager) : &unavailable;
 
   CleanControl control;
   control.cancel = cancel;
-  control.beforeMoves = [&](const std::vector<batchEntry>& planned) -> MaybeError {
-    if (!journal) return journalError;
-    return journal->record(planned);
-  };
 
   CleanRunResult run;
   for (const auto& category : cats) {
@@ -52,7 +64,7 @@ CleanRunResult runClean(const CategoryList& cats, const RunProgressFn& progress,
     if (!category->Checked) continue;
     ProgressFn forward;
     if (progress) forward = [&](int64_t done) { progress(*category, done); };
-    run.results.push_back(cleanCategory(*category, batch, forward, control));
+    run.results.push_back(cleanCategory(*category, staging, forward, control));
   }
   bool recorded = true;
   if (!batch.Entries.empty()) {

@@ -1,34 +1,30 @@
 #pragma once
-// File operations on the data folder's own files (staged files, batch
-// folders, manifests) that can never be led elsewhere. Anyone who can write
-// the user's data folder can plant a link or junction in it; the program
-// runs elevated, so every such file is opened without following a link and
-// acted on only through a handle whose final path is the expected one.
-#include <windows.h>
+// The data folder's own folders (the data folder, batches\, staging\ and
+// each batch's staging folder), reached so that no link is ever followed:
+// anyone who can write the user's data folder can plant a link or junction
+// in it, and the program runs elevated. The data folder is opened by its
+// path, refused when that path itself is a link (its parents may be links:
+// a profile relocated with a junction), and everything below it is opened
+// relative to it, one element at a time, never through a link.
+#include <string_view>
 
-#include <string>
-
+#include "fs/held_folder.h"
 #include "win/error.h"
-#include "win/unique_handle.h"
 
 namespace ravel {
 
-// Opens a file (or, with `folder`, a folder) that lies below the data
-// folder, never following a link: the handle is returned only when it is
-// no reparse point and its final path is the data folder's final path
-// followed by the rest of `path`. A link anywhere between the data folder
-// and the file therefore makes it fail.
-UniqueFile openInDataDir(const std::wstring& path, DWORD access, bool folder = false);
+// The folder `relative` below the data folder ("staging\\<id>",
+// "batches"; empty for the data folder itself), held; with `create`,
+// missing folders are made, the data folder included.
+[[nodiscard]] MaybeError openDataFolder(std::wstring_view relative, bool create, HeldFolder& out);
 
-// Deletes the file behind a handle opened with DELETE and
-// FILE_WRITE_ATTRIBUTES access, clearing the read-only attribute first
-// when it is set. The file goes when the last handle closes.
-MaybeError deleteByHandle(HANDLE file, const std::wstring& path);
+// Deletes the file `name` in the folder `relative` below the data folder,
+// as itself (a link is removed, never its target). A file already gone is
+// done.
+[[nodiscard]] MaybeError removeDataFile(std::wstring_view relative, std::wstring_view name);
 
-// Removes a folder below the data folder with every file in it, descending
-// only into real folders; links met inside are left where they are (and
-// keep the folder), and a folder that is itself reached through a link is
-// not touched. A folder already gone is done.
-void removeDataFolder(const std::wstring& folder);
+// Writes the file at `path` (below the data folder) whole, through held
+// folders: created with its folders when missing, replaced atomically.
+[[nodiscard]] MaybeError writeDataFile(const std::wstring& path, std::string_view bytes);
 
 }  // namespace ravel

@@ -4,7 +4,8 @@
 #include "common/json_stream.h"
 #include "common/json_text.h"
 #include "common/make_dirs.h"
-#include "common/whole_file.h"
+#include "fs/whole_file.h"
+#include "staging/guarded_file.h"
 #include "staging/data_dir.h"
 
 namespace ravel {
@@ -94,7 +95,7 @@ void appendHistory(int64_t freedBytes) {
   if (read.status != ReadStatus::missing && !read.whole && !setAsideUnreadable(historyPath())) return;
   read.ledger.push_back(historyEntry{nowLocal(), freedBytes < 0 ? 0 : freedBytes});
   if (makeDirs(dataDir())) return;
-  (void)writeFileAtomic(historyPath(), ledgerText(read.ledger));  // the ledger never reports a failure
+  (void)writeDataFile(historyPath(), ledgerText(read.ledger));  // the ledger never reports a failure
 }
 
 int64_t ledgerTotal(const std::vector<historyEntry>& ledger) {

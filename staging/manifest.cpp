@@ -6,7 +6,8 @@
 #include "common/json_text.h"
 #include "common/make_dirs.h"
 #include "common/path_text.h"
-#include "common/whole_file.h"
+#include "fs/whole_file.h"
+#include "staging/guarded_file.h"
 #include "engine/listing.h"
 #include "staging/batch_paths.h"
 #include "staging/data_dir.h"
@@ -161,7 +162,7 @@ std::string manifestJson(const batchManifest& manifest) {
 MaybeError saveManifest(const batchManifest& manifest) {
   if (!isPlainBatchId(manifest.ID)) return fileError(L"write", manifestPath(manifest.ID), ERROR_INVALID_NAME);
   if (MaybeError e = makeDirs(batchesDir())) return e;
-  return writeFileAtomic(manifestPath(manifest.ID), manifestJson(manifest));
+  return writeDataFile(manifestPath(manifest.ID), manifestJson(manifest));
 }
 
 ManifestRead readManifestFile(const std::wstring& path) {

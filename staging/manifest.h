@@ -38,7 +38,7 @@ struct batchManifest {
 
 // Writes the manifest (atomically: the old file or the new one, never a
 // torn one).
-MaybeError saveManifest(const batchManifest& manifest);
+[[nodiscard]] MaybeError saveManifest(const batchManifest& manifest);
 
 // Every readable manifest, newest first. Never fails. A manifest counts
 // only when it is the file "<id>.json" of a plain id: copies and renamed

@@ -6,6 +6,7 @@
 
 #include "common/path_text.h"
 #include "engine/listing.h"
+#include "fs/file_ops.h"
 #include "staging/batch_journal.h"
 #include "staging/batch_paths.h"
 #include "staging/data_dir.h"
@@ -22,15 +23,21 @@ bool exists(const std::wstring& path) { return ::GetFileAttributesW(osPath(path)
 // deletion; none while a run holds it (or it is not a plain file of the
 // data folder).
 UniqueFile openIdleJournal(const std::wstring& id) {
-  return openInDataDir(journalPath(id), GENERIC_READ | DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES);
+  HeldFolder batches;
+  UniqueFile journal;
+  if (openDataFolder(L"batches", /*create=*/false, batches) ||
+      batches.openEntry(id + L".journal", GENERIC_READ | DELETE | FILE_WRITE_ATTRIBUTES, journal))
+    return {};
+  return journal;
 }
 
 // The numbered files of a batch's staging folder, by path, with their
 // sizes. Empty when the folder is missing or not a real folder.
 std::unordered_map<std::wstring, int64_t> stagedFilesOf(const std::wstring& id) {
   std::unordered_map<std::wstring, int64_t> files;
+  HeldFolder held;  // a real folder of the data folder, and held while listed
+  if (openDataFolder(L"staging\\" + id, /*create=*/false, held)) return files;
   const std::wstring folder = batchStagingDir(id);
-  if (!openInDataDir(folder, FILE_READ_ATTRIBUTES, /*folder=*/true)) return files;
   FolderListing listing;
   if (!listFolder(folder, listing)) return files;
   for (const ListedEntry& e : listing.entries) {
@@ -89,7 +96,8 @@ bool fold(const std::wstring& id, batchManifest& m, const std::vector<size_t>& b
   // A damaged file with nothing to rescue is left as it is.
   if (damaged && (m.Entries.empty() || !setAsideUnreadable(manifestPath(id)))) return false;
   if (m.Entries.empty()) {
-    ::RemoveDirectoryW(osPath(batchStagingDir(id)).c_str());  // only when empty
+    HeldFolder staging;
+    if (!openDataFolder(L"staging", /*create=*/false, staging)) staging.removeEmptyChild(id);
     return true;
   }
   return !saveManifest(m);
@@ -114,9 +122,14 @@ void recoverJournal(const std::wstring& id) {
 
 }  // namespace
 
-std::wstring recoveredOrigFor(std::wstring_view id, std::wstring_view name) {
+std::wstring recoveredRoot() {
   const std::wstring base = dataDir();
-  return base.empty() ? std::wstring() : joinPath(joinPath(joinPath(base, L"recovered"), id), name);
+  return base.empty() ? std::wstring() : joinPath(base, L"recovered");
+}
+
+std::wstring recoveredOrigFor(std::wstring_view id, std::wstring_view name) {
+  const std::wstring root = recoveredRoot();
+  return root.empty() ? std::wstring() : joinPath(joinPath(root, id), name);
 }
 
 void recoverBatches() {

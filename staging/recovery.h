@@ -27,7 +27,9 @@ void recoverBatches();
 // it could be written, else `read` as it was.
 ManifestRead recoverDamagedBatch(const std::wstring& id, ManifestRead read);
 
-// dataDir\recovered\<id>\<name>
+// dataDir\recovered, and the place in it of a file found in batch `id`'s
+// folder under `name`: dataDir\recovered\<id>\<name>.
+std::wstring recoveredRoot();
 std::wstring recoveredOrigFor(std::wstring_view id, std::wstring_view name);
 
 }  // namespace ravel

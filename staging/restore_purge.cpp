@@ -1,13 +1,17 @@
 #include <vector>
 
-#include "common/make_dirs.h"
-#include "common/checked_sum.h"
 #include "common/path_text.h"
+#include "engine/catalogue.h"
+#include "engine/clean_category.h"
+#include "engine/location_roots.h"
+#include "fs/canonical_path.h"
+#include "fs/file_ops.h"
+#include "fs/folder_chain.h"
 #include "staging/batch_paths.h"
 #include "staging/data_dir.h"
 #include "staging/guarded_file.h"
+#include "staging/recovery.h"
 #include "staging/staging_ops.h"
-#include "win/handle_rename.h"
 #include "win/long_path.h"
 
 namespace ravel {
@@ -15,66 +19,30 @@ namespace ravel {
 namespace {
 
 constexpr int64_t kNanosPerDay = 86'400LL * 1'000'000'000;
-constexpr DWORD kStagedAccess = GENERIC_READ | DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES;
 
-// True when something (a file, a folder, a link) stands at the path; a
-// link is not followed.
-bool occupied(const std::wstring& path) {
-  if (::GetFileAttributesW(osPath(path).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
-  const DWORD code = ::GetLastError();
-  return code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND;
-}
+std::wstring nameOf(std::wstring_view path) { return std::wstring(path.substr(path.find_last_of(L'\\') + 1)); }
 
-// Every folder above `path` that exists is a real folder: a restore must
-// not write through a link or junction that replaced one of them. The
-// missing ones are created afterwards and are real by construction.
-bool parentsAreRealFolders(const std::wstring& path) {
-  // From the first folder below the volume root down to the parent.
-  for (size_t at = path.find_first_of(L"\\/", volumeLength(path) + 1); at != std::wstring::npos;
-       at = path.find_first_of(L"\\/", at + 1)) {
-    const DWORD attributes = ::GetFileAttributesW(osPath(path.substr(0, at)).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-      const DWORD code = ::GetLastError();
-      return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
-    }
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
+// The places a restore may write to: the locations of every staged
+// category, as a clean would walk them now (canonical, bounded).
+std::vector<scanUnit> restorableLocations() {
+  std::vector<scanUnit> units;
+  for (const auto& category : buildCategories()) {
+    if (!category->Stage) continue;
+    for (scanUnit& unit : resolvedUnits(*category)) units.push_back(std::move(unit));
   }
-  return true;
+  // Files a recovery found with no record of their place go back to the
+  // data folder's own "recovered" folder.
+  if (const std::wstring recovered = recoveredRoot(); !recovered.empty())
+    units.push_back(scanUnit{foldedPath(recovered), unitTree});
+  return units;
 }
 
-bool restoreEntry(const batchManifest& manifest, const batchEntry& entry) {
-  if (!isOwnStagedPath(manifest.ID, entry.Staged) || !isRestorablePath(entry.Orig)) return false;
-  if (occupied(entry.Orig) || !parentsAreRealFolders(entry.Orig)) return false;
-  if (makeDirs(parentPath(entry.Orig))) return false;
-  UniqueFile staged = openInDataDir(entry.Staged, kStagedAccess);
-  if (!staged) return false;
-  MaybeError renamed = renameByHandle(staged.get(), entry.Staged, entry.Orig, /*replaceExisting=*/false);
-  if (!renamed) return true;
-  if (renamed->code != ERROR_NOT_SAME_DEVICE) return false;
-  if (copyVerified(staged.get(), entry.Staged, entry.Orig, /*replace=*/false)) return false;
-  // If the staged file cannot go, the complete copy stays at its place and
-  // the entry stays in the batch: nothing is lost either way.
-  return !deleteByHandle(staged.get(), entry.Staged);
-}
-
-void removeManifestFile(const std::wstring& id) {
-  const std::wstring path = manifestPath(id);
-  if (UniqueFile f = openInDataDir(path, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES))
-    (void)deleteByHandle(f.get(), path);  // a manifest that stays keeps the batch listed, nothing worse
-}
-
-// The batch's staging folder goes only once it is empty: a file in it
-// that the manifest does not list is never deleted, and the next recovery
-// lists it.
-void removeEmptyStagingFolder(const std::wstring& id) {
-  ::RemoveDirectoryW(osPath(batchStagingDir(id)).c_str());
-}
+constexpr wchar_t kStagedGone[] = L"暂存文件已不存在";
 
 // A restore killed after moving a file but before saving the manifest
 // leaves an entry whose staged file is gone and whose original place holds
 // a file of its size: that entry is done.
 bool restoredEarlier(const batchEntry& entry) {
-  if (occupied(entry.Staged)) return false;
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!::GetFileAttributesExW(osPath(entry.Orig).c_str(), GetFileExInfoStandard, &data)) return false;
   const int64_t size = static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
@@ -82,8 +50,8 @@ bool restoredEarlier(const batchEntry& entry) {
 }
 
 // When a long restore saves its progress: at least two seconds after the
-// last save and once the entries still listed have shrunk by a third, so
-// the saves together write at most about three times the manifest.
+// last save and once the entries still listed have shrunk by a third since
+// it, so the saves together write about three times the manifest at most.
 class ProgressSaves {
  public:
   explicit ProgressSaves(size_t total) : lastSavedAt_(total) {}
@@ -100,38 +68,131 @@ class ProgressSaves {
   ULONGLONG lastTick_ = ::GetTickCount64();
 };
 
+// True when a clean of some staged category could have taken a file at
+// `file` (canonical).
+bool insideStagedLocation(const std::vector<scanUnit>& units, const std::wstring& file) {
+  for (const scanUnit& unit : units) {
+    switch (unit.kind) {
+      case unitTree:
+        if (file.size() > unit.path.size() && isSameOrBelow(file, unit.path)) return true;
+        break;
+      case unitFlat:
+        if (samePathText(parentPath(file), unit.path) && (!unit.match || unit.match(nameOf(file)))) return true;
+        break;
+      case unitFile:
+        if (samePathText(file, unit.path)) return true;
+        break;
+    }
+  }
+  return false;
+}
+
+class Restorer {
+ public:
+  explicit Restorer(const batchManifest& manifest) : manifest_(manifest), locations_(restorableLocations()) {
+    folderError_ = openDataFolder(L"staging\\" + manifest.ID, /*create=*/false, stagingFolder_);
+  }
+
+  // Puts one entry back; the reason, in the program's words, when it is
+  // skipped.
+  std::wstring restore(const batchEntry& entry) {
+    if (!isOwnStagedPath(manifest_.ID, entry.Staged) || !isRestorablePath(entry.Orig)) return L"暂存记录无效";
+    // First the staged file: it must be there, as itself.
+    if (folderError_) return L"暂存文件夹不可用";
+    UniqueFile staged;
+    if (MaybeError e = stagingFolder_.openEntry(nameOf(entry.Staged), GENERIC_READ | DELETE | FILE_WRITE_ATTRIBUTES,
+                                                staged))
+      return e->code == ERROR_FILE_NOT_FOUND ? kStagedGone : errText(*e);
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    if (!::GetFileInformationByHandleEx(staged.get(), FileAttributeTagInfo, &tag, sizeof tag) ||
+        (tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+      return kStagedGone;
+
+    // Then the destination: where the original's folder really is now, or
+    // the deepest part of it that exists, judged by its final path.
+    const std::wstring folded = foldedPath(entry.Orig);
+    std::wstring existing = parentPath(folded);
+    std::wstring missing;  // the folders to make below `existing`
+    HeldFolder base;
+    for (;;) {
+      if (probePath(existing) != PathKind::nothing) {
+        if (HeldFolder::openResolved(existing, base)) return L"无法打开原位置所在的文件夹";
+        break;
+      }
+      const std::wstring up = parentPath(existing);
+      if (up.size() <= volumeLength(existing)) return L"原位置所在的磁盘不可用";
+      missing = missing.empty() ? nameOf(existing) : joinPath(nameOf(existing), missing);
+      existing = up;
+    }
+    if (base.finalPath().empty()) return L"无法确定原位置的真实路径";
+    const std::wstring name = nameOf(folded);
+    const std::wstring destination = joinPath(missing.empty() ? base.finalPath() : joinPath(base.finalPath(), missing), name);
+    if (!insideStagedLocation(locations_, destination)) return L"原位置不在任何暂存类别的清理位置之内";
+    if (missing.empty() && !base.isFree(name)) return L"原位置已有同名文件或文件夹";
+
+    // Only now is anything created.
+    FolderChain chain(base);
+    const HeldFolder* folder = nullptr;
+    if (MaybeError e = chain.reach(missing, /*create=*/true, folder)) return errText(*e);
+    if (MaybeError e = moveOpenFile(staged.get(), entry.Staged, *folder, name, /*replace=*/false))
+      return e->code == ERROR_ALREADY_EXISTS || e->code == ERROR_FILE_EXISTS ? L"原位置已有同名文件或文件夹" : errText(*e);
+    return {};
+  }
+
+ private:
+  const batchManifest& manifest_;
+  std::vector<scanUnit> locations_;
+  HeldFolder stagingFolder_;
+  MaybeError folderError_;
+};
+
+// Removes the batch's staging folder once it is empty, then its manifest.
+// A file in the folder that the manifest does not list is never deleted:
+// it keeps the folder, and the next recovery lists it.
+void removeBatchFiles(const std::wstring& id) {
+  HeldFolder stagingRootFolder;
+  if (!openDataFolder(L"staging", /*create=*/false, stagingRootFolder)) stagingRootFolder.removeEmptyChild(id);
+  (void)removeDataFile(L"batches", id + L".json");  // a manifest that stays is purged again later
+}
+
 }  // namespace
 
 RestoreCounts restoreBatch(batchManifest& manifest) {
   RestoreCounts counts;
-  const bool plain = isPlainBatchId(manifest.ID);
+  if (!isPlainBatchId(manifest.ID)) {
+    counts.skipped = static_cast<int64_t>(manifest.Entries.size());
+    if (counts.skipped > 0) counts.firstReason = L"批次名称无效";
+    return counts;
+  }
   std::vector<batchEntry> kept;
-  ProgressSaves saves(manifest.Entries.size());
-  for (size_t i = 0; i < manifest.Entries.size(); ++i) {
-    batchEntry& entry = manifest.Entries[i];
-    if (plain && (restoreEntry(manifest, entry) ||
-                  (isOwnStagedPath(manifest.ID, entry.Staged) && restoredEarlier(entry)))) {
-      ++counts.restored;
-    } else {
-      ++counts.skipped;
-      kept.push_back(std::move(entry));
-    }
-    const size_t remaining = kept.size() + manifest.Entries.size() - i - 1;
-    if (plain && counts.restored > 0 && saves.due(remaining)) {
-      // What is still listed: the kept entries and those not reached yet.
-      batchManifest progress{manifest.ID, manifest.CreatedAt, kept};
-      progress.Entries.insert(progress.Entries.end(), manifest.Entries.begin() + static_cast<ptrdiff_t>(i) + 1,
-                              manifest.Entries.end());
-      (void)saveManifest(progress);  // a failed save only means a later restore redoes the check
+  {
+    Restorer restorer(manifest);  // holds the staging folder until every entry is tried
+    ProgressSaves saves(manifest.Entries.size());
+    for (size_t i = 0; i < manifest.Entries.size(); ++i) {
+      batchEntry& entry = manifest.Entries[i];
+      std::wstring reason = restorer.restore(entry);
+      if (reason.empty() || (reason == kStagedGone && restoredEarlier(entry))) {
+        ++counts.restored;
+      } else {
+        ++counts.skipped;
+        if (counts.firstReason.empty()) counts.firstReason = std::move(reason);
+        kept.push_back(std::move(entry));
+      }
+      const size_t remaining = kept.size() + manifest.Entries.size() - i - 1;
+      if (counts.restored > 0 && saves.due(remaining)) {
+        // What is still listed: the kept entries and those not reached yet.
+        batchManifest progress{manifest.ID, manifest.CreatedAt, kept};
+        progress.Entries.insert(progress.Entries.end(), manifest.Entries.begin() + static_cast<ptrdiff_t>(i) + 1,
+                                manifest.Entries.end());
+        (void)saveManifest(progress);  // a failed save only means the next restore checks more entries again
+      }
     }
   }
   manifest.Entries = std::move(kept);
-  if (!plain) return counts;
   if (!manifest.Entries.empty()) {
-    (void)saveManifest(manifest);
+    (void)saveManifest(manifest);  // the old manifest still lists every entry kept
   } else {
-    removeEmptyStagingFolder(manifest.ID);
-    removeManifestFile(manifest.ID);
+    removeBatchFiles(manifest.ID);
   }
   return counts;
 }
@@ -140,23 +201,28 @@ PurgeResult purgeBatch(batchManifest& manifest) {
   PurgeResult result;
   if (!isPlainBatchId(manifest.ID)) return result;
   std::vector<batchEntry> stayed;
-  for (batchEntry& entry : manifest.Entries) {
-    // A staged path that is not the batch's own numbered file names nothing
-    // of ours to delete; its record goes with the batch.
-    if (!isOwnStagedPath(manifest.ID, entry.Staged)) continue;
-    MaybeError error;
-    if (UniqueFile f = openInDataDir(entry.Staged, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES)) {
-      error = deleteByHandle(f.get(), entry.Staged);
-    } else {
-      const DWORD code = ::GetLastError();
-      if (occupied(entry.Staged))
-        error = fileError(L"remove", entry.Staged, code != ERROR_SUCCESS ? code : ERROR_ACCESS_DENIED);
-    }
-    if (error) {
-      result.stayed.push_back(PurgeResult::Stayed{entry, *error});
-      stayed.push_back(std::move(entry));
-    } else {
-      ++result.removed;
+  {
+    HeldFolder folder;
+    const MaybeError folderError = openDataFolder(L"staging\\" + manifest.ID, /*create=*/false, folder);
+    const bool folderGone =
+        folderError && (folderError->code == ERROR_FILE_NOT_FOUND || folderError->code == ERROR_PATH_NOT_FOUND);
+    for (batchEntry& entry : manifest.Entries) {
+      // A staged path that is not the batch's own numbered file names
+      // nothing of ours to delete; its record goes with the batch.
+      if (!isOwnStagedPath(manifest.ID, entry.Staged) || folderGone) continue;
+      MaybeError error = folderError;
+      if (!error) {
+        UniqueFile f;
+        error = folder.openEntry(nameOf(entry.Staged), DELETE | FILE_WRITE_ATTRIBUTES, f);
+        if (error && error->code == ERROR_FILE_NOT_FOUND) error.reset();  // gone already
+        else if (!error) error = deleteByHandle(f.get(), entry.Staged);
+      }
+      if (error) {
+        result.stayed.push_back(PurgeResult::Stayed{entry, *error});
+        stayed.push_back(std::move(entry));
+      } else {
+        ++result.removed;
+      }
     }
   }
   manifest.Entries = std::move(stayed);
@@ -165,8 +231,7 @@ PurgeResult purgeBatch(batchManifest& manifest) {
     (void)saveManifest(manifest);
     return result;
   }
-  removeEmptyStagingFolder(manifest.ID);
-  removeManifestFile(manifest.ID);
+  removeBatchFiles(manifest.ID);
   return result;
 }
 

@@ -11,32 +11,34 @@
 
 namespace ravel {
 
-// Renames (MoveFileExW, replace existing, same volume), else copies and
-// verifies the size; on failure the source is where it was.
-MaybeError moveFile(const std::wstring& from, const std::wstring& to);
-
-// The verified copy behind moveFile, for a source the caller has already
-// opened (with read access): copies to `to` from the source's start,
-// flushes, checks the size, and removes the copy again on any failure. It
-// does not remove the source. With `replace` false an existing `to` is an
-// error and stays untouched.
-MaybeError copyVerified(HANDLE source, const std::wstring& sourcePath, const std::wstring& to, bool replace = true);
+// Moves a file into a folder that exists: a rename on one volume, else a
+// verified copy, then the source goes; on failure the source is where it
+// was. A file already at `to` is replaced. The source is taken as itself
+// (a link is moved as the link, or not at all), and the folder of `to` is
+// refused when its path is itself a link.
+[[nodiscard]] MaybeError moveFile(const std::wstring& from, const std::wstring& to);
 
 struct RestoreCounts {
   int64_t restored = 0;
   int64_t skipped = 0;
+  std::wstring firstReason;  // why the first skipped entry was skipped, in the program's words
 };
 
 // Puts every entry back where it was unless something stands there now;
 // the record keeps the skipped entries, and so does the manifest, which a
-// long restore also saves as it goes. An entry whose staged file is gone
-// while its original place holds a file of its size was restored by an
-// earlier, interrupted restore and counts as restored. The staging folder
-// goes only when empty. Only an
-// entry whose staged path is its batch's own numbered file and whose
-// original path is absolute and free of "." and ".." is moved, and only
-// when the original's existing parent folders are real folders, not links.
+// long restore also saves as it goes. Only an entry whose staged path is
+// its batch's own numbered file and whose original path is absolute and
+// free of "." and ".." is moved, and only into the place where its
+// original folder really is now (links that lead there are followed), when
+// that place lies inside a location a staged category cleans or the data
+// folder's "recovered" folder. Nothing is created before the staged file
+// and the destination are known good; the move goes through a handle on
+// the destination folder. An entry whose staged file is gone while its
+// original place holds a file of its size was restored by an earlier,
+// interrupted restore and counts as restored. The staging folder goes only
+// once empty.
 RestoreCounts restoreBatch(batchManifest& manifest);
+
 struct PurgeResult {
   struct Stayed {
     batchEntry entry;

@@ -1,4 +1,4 @@
-ravel_add_test(clean_test SOURCES test_main.cpp clean_test.cpp LIBS ravel_clean ravel_settings FIXTURES links
+ravel_add_test(clean_test SOURCES test_main.cpp clean_test.cpp link_safe_clean_test.cpp LIBS ravel_clean ravel_settings FIXTURES links
   ARGS --gtest_filter=-RecycleLink.*)
 # The recycle-bin link case runs on its own, between planting its link in
 # the bin and taking it away again.

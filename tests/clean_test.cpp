@@ -7,6 +7,7 @@
 #include "engine/clean_category.h"
 #include "engine/resolvers.h"
 #include "settings/process_settings.h"
+#include "staging/batch_stager.h"
 #include "staging/clean_run.h"
 #include "staging/data_dir.h"
 #include "staging/staging_ops.h"
@@ -261,6 +262,7 @@ TEST(RecycleLink, AFolderLinkInsideABinLeavesItsTargetWhole) {
 }
 
 TEST_F(Clean, ACancelledRunRecordsWhatItStagedAndRestoresIt) {
+  test::ScopedEnv temp(L"TEMP", t.path(L"loc"));  // a restore goes back only into a staged location
   for (int i = 0; i < 60; ++i) t.file(L"loc\\f" + std::to_wstring(i), "content " + std::to_string(i));
   CategoryList cats;
   cats.push_back(testCategory("one", true, {scanUnit{t.path(L"loc")}}));

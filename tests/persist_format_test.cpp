@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/json_text.h"
-#include "common/whole_file.h"
+#include "fs/whole_file.h"
 #include "engine/listing.h"
 #include "staging/batch_paths.h"
 #include "staging/data_dir.h"

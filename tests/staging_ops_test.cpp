@@ -4,7 +4,7 @@
 
 #include "engine/listing.h"
 #include "staging/batch_paths.h"
-#include "staging/copy_hook.h"
+#include "fs/file_ops.h"
 #include "staging/data_dir.h"
 #include "staging/recovery.h"
 #include "staging/staging_ops.h"
@@ -103,9 +103,14 @@ TEST(CopyVerified, FailsWhenTheSourceChangesSizeMidway) {
       ::SetFilePointerEx(writer.get(), at, nullptr, FILE_BEGIN);
       ::SetEndOfFile(writer.get());
     };
-    std::optional<Error> e = copyVerifiedHooked(source.get(), from, to, true, resize);
+    HeldFolder dst;
+    ASSERT_FALSE(HeldFolder::open(t.path(L"dst"), dst));
+    UniqueFile copy;
+    ASSERT_FALSE(dst.createFile(L"00000000", /*replace=*/true, copy));
+    std::optional<Error> e = copyVerified(source.get(), from, copy, to, resize);
+    copy.reset();
     ASSERT_TRUE(e) << c.what;
-    EXPECT_EQ(e->message, L"copy size mismatch for " + from) << c.what;
+    EXPECT_EQ(e->message, L"copy " + from + L": 复制的大小与原文件不符") << c.what;
     EXPECT_FALSE(test::pathExists(to)) << c.what;
     EXPECT_TRUE(test::pathExists(from)) << c.what;
   }
@@ -116,9 +121,14 @@ TEST(CopyVerified, NeverReplacesWhenAskedNotTo) {
   const std::wstring from = t.file(L"src", "new");
   const std::wstring to = t.file(L"dst", "occupant");
   UniqueFile source(::CreateFileW(from.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-  EXPECT_TRUE(copyVerified(source.get(), from, to, /*replace=*/false));
+  HeldFolder folder;
+  ASSERT_FALSE(HeldFolder::open(t.root(), folder));
+  UniqueFile copy;
+  EXPECT_TRUE(folder.createFile(L"dst", /*replace=*/false, copy));
   EXPECT_EQ(test::readFile(to), "occupant");
-  EXPECT_FALSE(copyVerified(source.get(), from, to));
+  ASSERT_FALSE(folder.createFile(L"dst", /*replace=*/true, copy));
+  EXPECT_FALSE(copyVerified(source.get(), from, copy, to));
+  copy.reset();
   EXPECT_EQ(test::readFile(to), "new");
   EXPECT_EQ(test::readFile(from), "new");
 }
@@ -126,8 +136,10 @@ TEST(CopyVerified, NeverReplacesWhenAskedNotTo) {
 // A data folder in a temporary tree, and batches staged into it.
 class Staging : public ::testing::Test {
  protected:
-  test::TempTree tree;
-  test::ScopedEnv local{L"LOCALAPPDATA", tree.path(L"appdata")};
+  test::TempTree tree;      // the originals, in the user's temporary folder
+  test::TempTree dataTree;  // the data folder, beside it
+  test::ScopedEnv local{L"LOCALAPPDATA", dataTree.path(L"appdata")};
+  test::ScopedEnv temp{L"TEMP", tree.root()};
 
   // Stages each original (creating it with the content given) into batch id.
   batchManifest stage(const std::wstring& id, const std::vector<std::pair<std::wstring, std::string>>& files,
@@ -165,7 +177,7 @@ TEST_F(Staging, RestoreNeverOverwritesAndRetriesOnlyWhatItKept) {
   EXPECT_EQ(test::readFile(tree.path(L"orig\\gone\\deeper\\chain.txt")), "chain");
   EXPECT_EQ(test::readFile(tree.path(L"orig\\taken.txt")), "newcomer");
   EXPECT_EQ(test::readFile(entries[1].Staged), "staged copy");
-  EXPECT_TRUE(test::pathExists(tree.path(L"orig\\lost")));  // parents re-created all the same
+  EXPECT_FALSE(test::pathExists(tree.path(L"orig\\lost")));  // no folder is made for a staged file that is gone
   ASSERT_EQ(m.Entries.size(), 2u);
   EXPECT_EQ(m.Entries[0].Orig, entries[1].Orig);
   EXPECT_EQ(m.Entries[1].Orig, entries[3].Orig);
@@ -226,6 +238,7 @@ TEST_F(Staging, UnlistedStagedFilesAreKeptAndOffered) {
 
 TEST_F(Staging, RestoresAcrossVolumes) {
   OtherVolume q;
+  test::ScopedEnv farTemp(L"TEMP", q.path(L""));
   batchManifest m = stage(L"b3", {{q.path(L"far\\file.bin"), std::string(100000, 'f')}});
   EXPECT_FALSE(test::pathExists(q.path(L"far\\file.bin")));
   test::removeTree(q.path(L"far"));
@@ -355,6 +368,7 @@ class PlantedLinks : public ::testing::Test {
 };
 
 TEST_F(PlantedLinks, ABatchFolderThatIsALinkIsNotFollowed) {
+  test::ScopedEnv temp(L"TEMP", base + L"\\restored");
   ASSERT_TRUE(test::pathExists(outside(L"00000000"))) << "plant_persist.sh has not run";
   batchManifest m;
   m.ID = L"dirlink";
@@ -372,6 +386,7 @@ TEST_F(PlantedLinks, AStagedFileThatIsALinkIsNotFollowed) {
   m.ID = L"filelink";
   m.CreatedAt = nowLocal();
   OtherVolume q;  // a copy would read the link's target
+  test::ScopedEnv temp(L"TEMP", q.path(L""));
   m.Entries.push_back({q.path(L"copied.txt"), stagedPathFor(L"filelink", 0), 8});
   RestoreCounts counts = restoreBatch(m);
   EXPECT_EQ(counts.skipped, 1);
@@ -383,6 +398,7 @@ TEST_F(PlantedLinks, AStagedFileThatIsALinkIsNotFollowed) {
 TEST_F(PlantedLinks, RestoreDoesNotWriteThroughALinkedFolder) {
   test::TempTree t;
   test::ScopedEnv data(L"LOCALAPPDATA", t.path(L"appdata"));
+  test::ScopedEnv temp(L"TEMP", base + L"\\restore-target");
   batchManifest m;
   m.ID = L"b6";
   m.CreatedAt = nowLocal();

@@ -12,7 +12,7 @@
 #include "engine/catalogue.h"
 #include "resources/resource_ids.h"
 #include "settings/autostart.h"
-#include "settings/process_settings.h"
+#include "settings/process_start.h"
 #include "staging/staging_ops.h"
 #include "ui/app_state.h"
 #include "ui/clean_flow.h"
@@ -64,10 +64,9 @@ int runWindowProgram() {
   ::InitCommonControlsEx(&controls);
 
   AppState& state = app();
-  // The settings record lives for the whole run; background tasks read it
-  // until the process ends.
-  state.settings = loadSettings().release();
-  installProcessSettings(state.settings);
+  // Redirection trust, the settings record and the recent-files guard, as
+  // the console program starts.
+  state.settings = startProcess();
   if (migrateAutoStart(*state.settings)) {
     applyAutoStart(false);
     saveSettings(*state.settings);

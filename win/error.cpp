@@ -20,8 +20,10 @@ std::wstring formatMessage(DWORD code, DWORD langId) {
 }  // namespace
 
 std::wstring systemMessage(DWORD code) {
-  std::wstring text = formatMessage(code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
-  if (text.empty()) text = formatMessage(code, 0);
+  // The user's own language first (a Chinese system says "拒绝访问。"),
+  // then English where the system has no text in it.
+  std::wstring text = formatMessage(code, 0);
+  if (text.empty()) text = formatMessage(code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
   if (text.empty()) text = L"error " + std::to_wstring(code);
   return text;
 }

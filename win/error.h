@@ -1,6 +1,9 @@
 #pragma once
-// Failures are values. An Error carries the text the user may see, formed
-// once here for every module: "operation path: system reason".
+// Failures are values, and ignoring one is never silent: an Error (and
+// every function handing one back) is [[nodiscard]]; a deliberate ignore
+// is written (void) with the reason. The text the user may see is formed
+// once here for every module: "operation path: reason", the reason being
+// the system's text or the program's own (in Chinese).
 #include <windows.h>
 
 #include <optional>
@@ -9,7 +12,7 @@
 
 namespace ravel {
 
-struct Error {
+struct [[nodiscard]] Error {
   std::wstring message;
   DWORD code = 0;  // the system error code, 0 when the failure is not the system's
 };
@@ -17,8 +20,8 @@ struct Error {
 // No value means success.
 using MaybeError = std::optional<Error>;
 
-// The system's text for an error code: United States English where the
-// system has it, else its own language; trailing line breaks removed.
+// The system's text for an error code in the system's own language, else
+// in English; trailing line breaks removed.
 std::wstring systemMessage(DWORD code);
 
 // "op path: reason" for a failed file operation.

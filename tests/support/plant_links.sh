@@ -43,3 +43,21 @@ printf 'victim of a swap' >"$base/swap/target/junk2.tmp"
 # staging-link: a data folder whose staging folder is a link to "outside".
 mkdir -p "$base/staging-link/AppData/Ravelmoss" "$base/staging-link/outside"
 ln -s "$base/staging-link/outside" "$base/staging-link/AppData/Ravelmoss/staging"
+
+# temp-behind-link: a temporary folder reached through a folder link that
+# was there all along ("profile" leads to "real", as a profile relocated
+# with a junction does).
+d="$base/temp-behind-link"
+mkdir -p "$d/real/Temp/sub"
+printf 'one' >"$d/real/Temp/one.tmp"
+printf 'two' >"$d/real/Temp/sub/two.tmp"
+touch -d '30 days ago' "$d/real/Temp/one.tmp" "$d/real/Temp/sub/two.tmp"
+ln -s "$d/real" "$d/profile"
+
+# data-link and batches-link: a data folder that is itself a link, and one
+# whose batches folder is; each leads to an "outside" folder that must stay
+# empty.
+mkdir -p "$base/data-link/AppData" "$base/data-link/outside"
+ln -s "$base/data-link/outside" "$base/data-link/AppData/Ravelmoss"
+mkdir -p "$base/batches-link/AppData/Ravelmoss" "$base/batches-link/outside"
+ln -s "$base/batches-link/outside" "$base/batches-link/AppData/Ravelmoss/batches"

@@ -21,7 +21,7 @@ FileTime hoursAgo(double hours) { return nowFileTime() - static_cast<FileTime>(h
 TempTree::TempTree() {
   root_ = L"C:\\ravel-tests\\" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(++g_counter);
   removeTree(root_);
-  ravel::makeDirs(root_);
+  (void)ravel::makeDirs(root_);  // a tree that cannot be made fails the test that writes into it
 }
 
 TempTree::~TempTree() { removeTree(root_); }
@@ -36,13 +36,13 @@ std::wstring TempTree::file(std::wstring_view rel, std::string_view content, Fil
 
 std::wstring TempTree::dir(std::wstring_view rel) {
   std::wstring p = path(rel);
-  ravel::makeDirs(p);
+  (void)ravel::makeDirs(p);  // as above
   return p;
 }
 
 void writeFile(const std::wstring& path, std::string_view content, FileTime modTime) {
   size_t slash = path.find_last_of(L'\\');
-  if (slash != std::wstring::npos) ravel::makeDirs(path.substr(0, slash));
+  if (slash != std::wstring::npos) (void)ravel::makeDirs(path.substr(0, slash));  // the write below reports it
   UniqueFile f(::CreateFileW(osPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                              nullptr));
   if (!f) return;

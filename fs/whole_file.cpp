@@ -1,9 +1,10 @@
-#include "common/whole_file.h"
+#include "fs/whole_file.h"
 
 #include <windows.h>
 
 #include <atomic>
 
+#include "fs/file_ops.h"
 #include "win/long_path.h"
 #include "win/unique_handle.h"
 
@@ -13,11 +14,8 @@ namespace {
 
 std::atomic<unsigned> g_tempCounter{0};
 
-std::wstring tempPathBeside(const std::wstring& path) {
-  const size_t slash = path.find_last_of(L'\\');
-  const std::wstring folder = slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
-  const std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
-  return folder + L"~" + name + L"." + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+std::wstring tempNameFor(std::wstring_view name) {
+  return L"~" + std::wstring(name) + L"." + std::to_wstring(::GetCurrentProcessId()) + L"-" +
          std::to_wstring(++g_tempCounter) + L".tmp";
 }
 
@@ -54,25 +52,29 @@ std::optional<std::string> readWholeFile(const std::wstring& path) {
   }
 }
 
-MaybeError writeFileAtomic(const std::wstring& path, std::string_view bytes) {
-  if (path.empty()) return fileError(L"write", path, ERROR_PATH_NOT_FOUND);
-  const std::wstring temp = tempPathBeside(path);
-  const std::wstring osTemp = osPath(temp);
-  {
-    UniqueFile file(::CreateFileW(osTemp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return lastFileError(L"write", path);
-    if (MaybeError e = writeAll(file.get(), path, bytes)) {
-      file.reset();
-      ::DeleteFileW(osTemp.c_str());
-      return e;
-    }
-  }
-  if (!::MoveFileExW(osTemp.c_str(), osPath(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    Error e = lastFileError(L"write", path);
-    ::DeleteFileW(osTemp.c_str());
+MaybeError writeWholeFile(const HeldFolder& folder, std::wstring_view name, std::string_view bytes) {
+  const std::wstring path = joinPath(folder.path(), name);
+  UniqueFile temp;
+  if (MaybeError e = folder.createFile(tempNameFor(name), /*replace=*/false, temp)) return fileError(L"write", path, e->code);
+  if (MaybeError e = writeAll(temp.get(), path, bytes)) {
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    (void)::SetFileInformationByHandle(temp.get(), FileDispositionInfo, &disposition, sizeof disposition);  // best effort
     return e;
   }
+  if (MaybeError e = folder.moveHere(temp.get(), path, name, /*replace=*/true)) {
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    (void)::SetFileInformationByHandle(temp.get(), FileDispositionInfo, &disposition, sizeof disposition);  // best effort
+    return fileError(L"write", path, e->code);
+  }
   return std::nullopt;
+}
+
+MaybeError writeFileAtomic(const std::wstring& path, std::string_view bytes) {
+  const std::wstring folderPath = parentPath(path);
+  if (path.empty() || folderPath.empty()) return fileError(L"write", path, ERROR_PATH_NOT_FOUND);
+  HeldFolder folder;
+  if (MaybeError e = HeldFolder::open(folderPath, folder)) return fileError(L"write", path, e->code);
+  return writeWholeFile(folder, path.substr(folderPath.size() + 1), bytes);
 }
 
 }  // namespace ravel

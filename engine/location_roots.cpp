@@ -1,0 +1,55 @@
+#include "engine/location_roots.h"
+
+#include "common/path_text.h"
+#include "engine/resolvers.h"
+#include "fs/canonical_path.h"
+#include "fs/held_folder.h"
+#include "fs/known_folders.h"
+#include "win/long_path.h"
+
+namespace ravel {
+
+namespace {
+
+bool isVolumeRoot(const std::wstring& path) {
+  const size_t volume = volumeLength(path);
+  return volume > 0 && path.size() <= volume + 1;
+}
+
+}  // namespace
+
+std::wstring refusedUserRootReason(const std::wstring& root) {
+  if (root.empty()) return L"位置无法解析";
+  if (isVolumeRoot(root)) return L"位置是整个磁盘的根目录";
+  for (const std::wstring& system : systemFolders())
+    if (isSameOrBelow(root, system)) return L"位置在系统文件夹 " + system + L" 之内";
+  const std::wstring data = canonicalPath(dataFolderPath());
+  if (!data.empty() && isSameOrBelow(data, root)) return L"位置包含本程序的数据文件夹";
+  return {};
+}
+
+std::vector<scanUnit> resolvedUnits(const Category& category) {
+  std::vector<scanUnit> units;
+  if (!category.buildUnits) return units;
+  for (scanUnit& unit : category.buildUnits()) {
+    // A root that is itself a link stays as spelled: the walk never enters it.
+    if (probePath(unit.path) == PathKind::link) {
+      units.push_back(std::move(unit));
+      continue;
+    }
+    std::wstring canonical = canonicalPath(unit.path);
+    if (canonical.empty()) {
+      if (unit.userRoot) continue;  // what cannot be resolved cannot be bounded
+      canonical = unit.path;
+    }
+    // A single file is judged by the folder that holds it.
+    if (unit.userRoot &&
+        !refusedUserRootReason(unit.kind == unitFile ? parentPath(canonical) : canonical).empty())
+      continue;
+    unit.path = std::move(canonical);
+    units.push_back(std::move(unit));
+  }
+  return units;
+}
+
+}  // namespace ravel

@@ -1,0 +1,24 @@
+#pragma once
+// The locations a category really walks. Each root is made canonical before
+// any walk (so that the paths a clean records are the ones a restore
+// accepts, whatever spelling the environment used), and a root that comes
+// from the user's environment is dropped when it would reach what no clean
+// may touch: the program runs elevated, while the environment belongs to
+// the user.
+#include <string>
+#include <vector>
+
+#include "engine/category.h"
+
+namespace ravel {
+
+// The category's units with canonical paths, the refused ones left out.
+std::vector<scanUnit> resolvedUnits(const Category& category);
+
+// Why a root from the user's environment may not be cleaned, in the
+// program's words; empty when it may. Refused: a drive or share root, the
+// Windows folder, Program Files (each form) or ProgramData or anything
+// inside them, and any folder that holds the program's data folder.
+std::wstring refusedUserRootReason(const std::wstring& canonicalRoot);
+
+}  // namespace ravel

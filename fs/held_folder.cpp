@@ -1,0 +1,210 @@
+#include "fs/held_folder.h"
+
+#include <winternl.h>
+
+#include <cstring>
+#include <vector>
+
+#include "common/path_text.h"
+#include "win/final_path.h"
+#include "win/long_path.h"
+
+namespace ravel {
+
+namespace {
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// A held folder may be read and written by others, never renamed or removed.
+constexpr DWORD kShareHeld = FILE_SHARE_READ | FILE_SHARE_WRITE;
+constexpr DWORD kFolderAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | FILE_ADD_FILE |
+                                FILE_ADD_SUBDIRECTORY | SYNCHRONIZE;
+
+Error statusError(std::wstring_view op, std::wstring_view path, NTSTATUS status) {
+  return fileError(op, path, ::RtlNtStatusToDosError(status));
+}
+
+std::wstring kernelNameOf(HANDLE h) {
+  std::vector<char> buffer(4096);
+  for (int tries = 0; tries < 4; ++tries) {
+    ULONG needed = 0;
+    NTSTATUS status = ::NtQueryObject(h, ObjectNameInformation, buffer.data(), static_cast<ULONG>(buffer.size()),
+                                      &needed);
+    if (status == 0) {
+      const auto* name = reinterpret_cast<const UNICODE_STRING*>(buffer.data());
+      return std::wstring(name->Buffer, name->Length / sizeof(wchar_t));
+    }
+    if (needed <= buffer.size()) buffer.resize(buffer.size() * 4);
+    else buffer.resize(needed);
+  }
+  return {};
+}
+
+bool attributesOf(HANDLE h, FILE_ATTRIBUTE_TAG_INFO& tag) {
+  return ::GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag) != 0;
+}
+
+// A name that stays directly inside the folder: one element, no "." or "..".
+bool isSingleName(std::wstring_view name) {
+  return !name.empty() && name != L"." && name != L".." && name.find_first_of(L"\\/") == std::wstring_view::npos;
+}
+
+}  // namespace
+
+bool isNameRedirect(DWORD attributes, DWORD reparseTag) {
+  if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
+  return reparseTag == 0 || IsReparseTagNameSurrogate(reparseTag);
+}
+
+PathKind probePath(std::wstring_view path) {
+  WIN32_FIND_DATAW data;
+  UniqueFind find(::FindFirstFileExW(osPath(path).c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0));
+  if (!find) {
+    const DWORD code = ::GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return PathKind::nothing;
+    // A drive root or a share lists no entry of its own.
+    const DWORD attributes = ::GetFileAttributesW(osPath(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::unknown;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::folder : PathKind::file;
+  }
+  if (isNameRedirect(data.dwFileAttributes, data.dwReserved0)) return PathKind::link;
+  return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::folder : PathKind::file;
+}
+
+MaybeError HeldFolder::open(std::wstring_view path, HeldFolder& out) { return openByPath(path, false, out); }
+MaybeError HeldFolder::openResolved(std::wstring_view path, HeldFolder& out) { return openByPath(path, true, out); }
+
+MaybeError HeldFolder::openByPath(std::wstring_view path, bool followLinkAtPath, HeldFolder& out) {
+  out = HeldFolder();
+  std::wstring plain(path);
+  while (plain.size() > 3 && isPathSeparator(plain.back())) plain.pop_back();
+  // The listing says what stands at the path itself; under Wine an open
+  // handle never shows that a folder is a link.
+  const PathKind kind = probePath(plain);
+  if (kind == PathKind::link && !followLinkAtPath)
+    return Error{L"open " + plain + L": 这是一个链接或联接点，不会进入", ERROR_CANT_ACCESS_FILE};
+  if (kind == PathKind::nothing) return fileError(L"open", plain, ERROR_PATH_NOT_FOUND);
+  UniqueFile h(::CreateFileW(osPath(plain).c_str(), kFolderAccess, kShareHeld, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS | (followLinkAtPath ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr));
+  if (!h) return lastFileError(L"open", plain);
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  if (!attributesOf(h.get(), tag)) return lastFileError(L"open", plain);
+  if (!(tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return fileError(L"open", plain, ERROR_DIRECTORY);
+  if (!followLinkAtPath && isNameRedirect(tag.FileAttributes, tag.ReparseTag))
+    return Error{L"open " + plain + L": 这是一个链接或联接点，不会进入", ERROR_CANT_ACCESS_FILE};
+  out.kernelName_ = kernelNameOf(h.get());
+  out.final_ = finalPathOf(h.get());
+  if (out.kernelName_.empty()) return fileError(L"open", plain, ERROR_CANT_ACCESS_FILE);
+  out.handle_ = std::move(h);
+  out.path_ = std::move(plain);
+  return std::nullopt;
+}
+
+MaybeError HeldFolder::openRelative(std::wstring_view name, DWORD access, DWORD share, ULONG disposition,
+                                    ULONG options, UniqueFile& out) const {
+  out.reset();
+  const std::wstring shown = joinPath(path_, name);
+  if (!handle_ || !isSingleName(name)) return fileError(L"open", shown, ERROR_INVALID_NAME);
+  UNICODE_STRING text;
+  text.Buffer = const_cast<wchar_t*>(name.data());
+  text.Length = text.MaximumLength = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+  OBJECT_ATTRIBUTES attributes;
+  InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, handle_.get(), nullptr);
+  IO_STATUS_BLOCK io{};
+  HANDLE raw = nullptr;
+  const NTSTATUS status =
+      ::NtCreateFile(&raw, access | SYNCHRONIZE | FILE_READ_ATTRIBUTES, &attributes, &io, nullptr,
+                     FILE_ATTRIBUTE_NORMAL, share, disposition,
+                     options | FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT | FILE_SYNCHRONOUS_IO_NONALERT,
+                     nullptr, 0);
+  if (status != 0) return statusError(disposition == FILE_OPEN ? L"open" : L"create", shown, status);
+  UniqueFile h(raw);
+  if (!isOwnChild(h.get(), name))
+    return Error{L"open " + shown + L": 路径已指向别处（链接或联接点）", ERROR_CANT_ACCESS_FILE};
+  out = std::move(h);
+  return std::nullopt;
+}
+
+bool HeldFolder::isOwnChild(HANDLE opened, std::wstring_view name) const {
+  const std::wstring actual = kernelNameOf(opened);
+  if (actual.size() != kernelName_.size() + 1 + name.size()) return false;
+  return samePathText(std::wstring_view(actual).substr(0, kernelName_.size()), kernelName_) &&
+         isPathSeparator(actual[kernelName_.size()]) &&
+         samePathText(std::wstring_view(actual).substr(kernelName_.size() + 1), name);
+}
+
+MaybeError HeldFolder::openChild(std::wstring_view name, bool create, HeldFolder& out) const {
+  out = HeldFolder();
+  UniqueFile h;
+  if (MaybeError e = openRelative(name, kFolderAccess, kShareHeld, create ? FILE_OPEN_IF : FILE_OPEN,
+                                  FILE_DIRECTORY_FILE, h))
+    return e;
+  const std::wstring shown = joinPath(path_, name);
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  if (!attributesOf(h.get(), tag)) return lastFileError(L"open", shown);
+  if (isNameRedirect(tag.FileAttributes, tag.ReparseTag))
+    return Error{L"open " + shown + L": 这是一个链接或联接点，不会进入", ERROR_CANT_ACCESS_FILE};
+  out.kernelName_ = kernelNameOf(h.get());
+  out.handle_ = std::move(h);
+  out.path_ = shown;
+  out.final_ = final_.empty() ? std::wstring() : joinPath(final_, name);
+  return std::nullopt;
+}
+
+MaybeError HeldFolder::openEntry(std::wstring_view name, DWORD access, UniqueFile& out) const {
+  return openRelative(name, access, kShareAll, FILE_OPEN, 0, out);
+}
+
+MaybeError HeldFolder::createFile(std::wstring_view name, bool replace, UniqueFile& out) const {
+  return openRelative(name, GENERIC_READ | GENERIC_WRITE | DELETE, 0, replace ? FILE_OVERWRITE_IF : FILE_CREATE,
+                      FILE_NON_DIRECTORY_FILE | FILE_SEQUENTIAL_ONLY, out);
+}
+
+MaybeError HeldFolder::moveHere(HANDLE file, std::wstring_view shownFrom, std::wstring_view name,
+                                bool replace) const {
+  if (!handle_ || !isSingleName(name)) return fileError(L"rename", shownFrom, ERROR_INVALID_NAME);
+  const size_t bytes = name.size() * sizeof(wchar_t);
+  std::vector<char> buffer(offsetof(FILE_RENAME_INFORMATION, FileName) + bytes + sizeof(wchar_t), 0);
+  auto* info = reinterpret_cast<FILE_RENAME_INFORMATION*>(buffer.data());
+  info->ReplaceIfExists = replace ? TRUE : FALSE;
+  info->RootDirectory = handle_.get();
+  info->FileNameLength = static_cast<ULONG>(bytes);
+  std::memcpy(info->FileName, name.data(), bytes);
+  IO_STATUS_BLOCK io{};
+  const NTSTATUS status =
+      ::NtSetInformationFile(file, &io, info, static_cast<ULONG>(buffer.size()), FileRenameInformation);
+  if (status != 0) return statusError(L"rename", shownFrom, status);
+  return std::nullopt;
+}
+
+bool HeldFolder::removeEmptyChild(std::wstring_view name) const {
+  UniqueFile h;
+  if (openRelative(name, DELETE, kShareAll, FILE_OPEN, FILE_DIRECTORY_FILE, h)) return false;
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  if (!attributesOf(h.get(), tag) || isNameRedirect(tag.FileAttributes, tag.ReparseTag)) return false;
+  FILE_DISPOSITION_INFO disposition{TRUE};
+  return ::SetFileInformationByHandle(h.get(), FileDispositionInfo, &disposition, sizeof disposition) != 0;
+}
+
+bool HeldFolder::isFree(std::wstring_view name) const {
+  if (!handle_ || !isSingleName(name)) return false;
+  UNICODE_STRING text;
+  text.Buffer = const_cast<wchar_t*>(name.data());
+  text.Length = text.MaximumLength = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+  OBJECT_ATTRIBUTES attributes;
+  InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, handle_.get(), nullptr);
+  IO_STATUS_BLOCK io{};
+  HANDLE raw = nullptr;
+  const NTSTATUS status = ::NtCreateFile(&raw, FILE_READ_ATTRIBUTES | SYNCHRONIZE, &attributes, &io, nullptr, 0,
+                                         kShareAll, FILE_OPEN,
+                                         FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT |
+                                             FILE_SYNCHRONOUS_IO_NONALERT,
+                                         nullptr, 0);
+  if (status == 0) {
+    ::CloseHandle(raw);
+    return false;
+  }
+  const DWORD code = ::RtlNtStatusToDosError(status);
+  return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
+}
+
+}  // namespace ravel

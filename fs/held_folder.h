@@ -1,0 +1,86 @@
+#pragma once
+// Acting only inside folders that were checked once. The program runs
+// elevated in folders that the user, and anything running as the user, can
+// write; a folder swapped for a link or junction between a check and an
+// action would lead the action wherever the link points. So a folder is
+// opened once, held open without delete sharing (it cannot be renamed,
+// removed or swapped while held), and every entry inside it is opened,
+// created, renamed or deleted relative to that handle, never by path.
+//
+// An entry opened relative to a held folder is never reached through a
+// link: the open does not follow one (a link opens as itself), and the
+// kernel's name of the opened object must be the held folder's name and
+// the entry's. Under Wine a Unix link to a file opens as its target; that
+// name check is what refuses it there.
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+#include "win/error.h"
+#include "win/unique_handle.h"
+
+namespace ravel {
+
+class HeldFolder {
+ public:
+  HeldFolder() = default;
+
+  // Opens the folder at a plain path, following links on the way to it
+  // (a folder relocated with a junction is found where it really is), but
+  // not a link at the path itself: that is refused.
+  [[nodiscard]] static MaybeError open(std::wstring_view path, HeldFolder& out);
+  // The same, following a link at the path itself too: for a folder whose
+  // real place is judged afterwards by its final path.
+  [[nodiscard]] static MaybeError openResolved(std::wstring_view path, HeldFolder& out);
+
+  // The folder `name` directly inside this one, never through a link; with
+  // `create` it is made when missing. Reparse folders that are not links
+  // (cloud placeholders) are folders.
+  [[nodiscard]] MaybeError openChild(std::wstring_view name, bool create, HeldFolder& out) const;
+  // The entry `name` directly inside, file or link (never its target),
+  // with `access` plus what reading its attributes needs.
+  [[nodiscard]] MaybeError openEntry(std::wstring_view name, DWORD access, UniqueFile& out) const;
+  // A new file `name` directly inside, opened for writing and deletion;
+  // with `replace` an existing file there is replaced, else it is an error.
+  [[nodiscard]] MaybeError createFile(std::wstring_view name, bool replace, UniqueFile& out) const;
+  // Renames an open file (opened with DELETE access) to `name` directly
+  // inside this folder. `shownFrom` is the file's path for the error text.
+  [[nodiscard]] MaybeError moveHere(HANDLE file, std::wstring_view shownFrom, std::wstring_view name,
+                                    bool replace) const;
+  // Removes the folder `name` directly inside when it is empty and a real
+  // folder; true when it went.
+  bool removeEmptyChild(std::wstring_view name) const;
+  // True when nothing at all (file, folder or link) stands at `name`.
+  bool isFree(std::wstring_view name) const;
+
+  explicit operator bool() const { return static_cast<bool>(handle_); }
+  HANDLE handle() const { return handle_.get(); }
+  // The plain path the folder was reached by, for texts and joined paths.
+  const std::wstring& path() const { return path_; }
+  // Where the folder really is, in plain form (only for a folder opened by
+  // path; a child's is its parent's joined with its name).
+  const std::wstring& finalPath() const { return final_; }
+
+ private:
+  [[nodiscard]] static MaybeError openByPath(std::wstring_view path, bool followLinkAtPath, HeldFolder& out);
+  [[nodiscard]] MaybeError openRelative(std::wstring_view name, DWORD access, DWORD share, ULONG disposition,
+                                        ULONG options, UniqueFile& out) const;
+  bool isOwnChild(HANDLE opened, std::wstring_view name) const;
+
+  UniqueFile handle_;
+  std::wstring path_;
+  std::wstring final_;
+  std::wstring kernelName_;  // the kernel's name of the folder object
+};
+
+// What stands at a path, links not followed.
+enum class PathKind { nothing, file, folder, link, unknown };
+PathKind probePath(std::wstring_view path);
+
+// True for a reparse point that redirects a name (a symbolic link, a
+// junction, a mount point): what the program never enters nor follows.
+// Under Wine a Unix link lists with tag 0, which counts as a link too.
+bool isNameRedirect(DWORD attributes, DWORD reparseTag);
+
+}  // namespace ravel

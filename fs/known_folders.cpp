@@ -1,0 +1,44 @@
+#include "fs/known_folders.h"
+
+#include <windows.h>
+#include <knownfolders.h>
+#include <shlobj.h>
+
+#include "common/path_text.h"
+#include "fs/canonical_path.h"
+
+namespace ravel {
+
+namespace {
+
+std::wstring knownFolder(const KNOWNFOLDERID& id) {
+  wchar_t* path = nullptr;
+  std::wstring result;
+  if (SUCCEEDED(::SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path)) && path) result = path;
+  ::CoTaskMemFree(path);
+  return volumeLength(result) > 0 ? result : std::wstring();
+}
+
+}  // namespace
+
+std::wstring knownLocalAppData() { return knownFolder(FOLDERID_LocalAppData); }
+
+std::vector<std::wstring> systemFolders() {
+  std::vector<std::wstring> folders;
+  wchar_t windows[MAX_PATH + 1] = {};
+  const UINT n = ::GetSystemWindowsDirectoryW(windows, MAX_PATH);
+  std::vector<std::wstring> raw;
+  if (n > 0 && n <= MAX_PATH) raw.emplace_back(windows, n);
+  for (const KNOWNFOLDERID* id : {&FOLDERID_Windows, &FOLDERID_ProgramFiles, &FOLDERID_ProgramFilesX86,
+                                  &FOLDERID_ProgramFilesX64, &FOLDERID_ProgramData})
+    raw.push_back(knownFolder(*id));
+  for (const std::wstring& folder : raw) {
+    if (folder.empty()) continue;
+    std::wstring canonical = canonicalPath(folder);
+    if (canonical.empty()) canonical = foldedPath(folder);
+    if (!canonical.empty()) folders.push_back(std::move(canonical));
+  }
+  return folders;
+}
+
+}  // namespace ravel

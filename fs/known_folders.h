@@ -1,0 +1,19 @@
+#pragma once
+// Where the system's own folders are, as the system says (not as the
+// environment, which the user controls, says), and the program's data
+// folder.
+#include <string>
+#include <vector>
+
+namespace ravel {
+
+// The Windows folder, Program Files (each of its forms) and ProgramData,
+// canonical; folders a location from the user's environment may never be
+// in.
+std::vector<std::wstring> systemFolders();
+
+// The system's own Local AppData folder for the current user; empty when
+// it cannot say.
+std::wstring knownLocalAppData();
+
+}  // namespace ravel

@@ -1,0 +1,28 @@
+#pragma once
+// Files of the data folder are read and written whole. A write goes to a
+// temporary file beside the target ("~name.<pid>-<n>.tmp", a name no loader
+// takes), created and renamed relative to the held folder that is to hold
+// it, flushed to the disk and then moved over the target, so that a crash
+// or a full disk leaves either the old file or the new one, and a link
+// planted at the folder's path leads the write nowhere.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "fs/held_folder.h"
+#include "win/error.h"
+
+namespace ravel {
+
+// The file's bytes; empty when it cannot be opened or read.
+std::optional<std::string> readWholeFile(const std::wstring& path);
+
+// Replaces (or creates) the file `name` in `folder` with exactly these
+// bytes. On failure the old file is untouched and no temporary file stays.
+[[nodiscard]] MaybeError writeWholeFile(const HeldFolder& folder, std::wstring_view name, std::string_view bytes);
+
+// The same for a path whose folder exists; that folder is opened held,
+// and refused when its path is itself a link.
+[[nodiscard]] MaybeError writeFileAtomic(const std::wstring& path, std::string_view bytes);
+
+}  // namespace ravel
