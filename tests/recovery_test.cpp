@@ -23,6 +23,8 @@ class Recovery : public ::testing::Test {
  protected:
   test::TempTree tree;
   test::ScopedEnv local{L"LOCALAPPDATA", tree.path(L"appdata")};
+  // Restores go only into places a staged category cleans.
+  test::ScopedEnv temp{L"TEMP", tree.path(L"orig")};
 
   // A staged file of batch `id` under number n, with the content given.
   std::wstring stagedFile(const std::wstring& id, int64_t n, std::string_view content) {
