@@ -1,11 +1,11 @@
 #pragma once
-// Files of the data folder are read and written whole. A write goes to a
-// temporary file beside the target ("~name.<pid>-<n>.tmp", a name no loader
-// takes), created and renamed relative to the held folder that is to hold
-// it, flushed to the disk and then moved over the target, so that a crash
-// or a full disk leaves either the old file or the new one, and a link
-// planted at the folder's path leads the write nowhere.
-#include <optional>
+// Files of the data folder are written whole (and read as streams:
+// common/json_stream.h). A write goes to a temporary file beside the target
+// ("~name.<pid>-<n>.tmp", a name no loader takes), created and renamed
+// relative to the held folder that is to hold it, flushed to the disk and
+// then moved over the target, so that a crash or a full disk leaves either
+// the old file or the new one, and a link planted at the folder's path
+// leads the write nowhere.
 #include <string>
 #include <string_view>
 
@@ -13,9 +13,6 @@
 #include "win/error.h"
 
 namespace ravel {
-
-// The file's bytes; empty when it cannot be opened or read.
-std::optional<std::string> readWholeFile(const std::wstring& path);
 
 // Replaces (or creates) the file `name` in `folder` with exactly these
 // bytes. On failure the old file is untouched and no temporary file stays.
