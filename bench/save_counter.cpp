@@ -1,7 +1,6 @@
 // Counts what a clean run writes to keep its record: the manifest saves
-// and the journal. The link routes every call of saveManifest and of
-// appendJournal through here (--wrap), so the figures are the bytes really
-// written, without touching the engine.
+// and the journal. The link routes the calls through here (--wrap), so the
+// figures are the bytes really written, without touching the engine.
 #include <windows.h>
 
 #include "bench/measure.h"
@@ -28,13 +27,16 @@ extern "C" ravel::MaybeError __wrap__ZN5ravel12saveManifestERKNS_13batchManifest
   return e;
 }
 
-extern "C" ravel::MaybeError __real__ZN5ravel13appendJournalEPvRKNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEESt17basic_string_viewIcS3_IcEE(
+// The journal's writes: writeAllFlushed is called from outside its own
+// file only by the batch journal (the data files' whole writes call it
+// within fs/whole_file.cpp, where the link does not reroute the call).
+extern "C" ravel::MaybeError __real__ZN5ravel15writeAllFlushedEPvRKNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEESt17basic_string_viewIcS3_IcEE(
     HANDLE file, const std::wstring& path, std::string_view bytes);
 
-extern "C" ravel::MaybeError __wrap__ZN5ravel13appendJournalEPvRKNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEESt17basic_string_viewIcS3_IcEE(
+extern "C" ravel::MaybeError __wrap__ZN5ravel15writeAllFlushedEPvRKNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEESt17basic_string_viewIcS3_IcEE(
     HANDLE file, const std::wstring& path, std::string_view bytes) {
   ravel::MaybeError e =
-      __real__ZN5ravel13appendJournalEPvRKNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEESt17basic_string_viewIcS3_IcEE(
+      __real__ZN5ravel15writeAllFlushedEPvRKNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEESt17basic_string_viewIcS3_IcEE(
           file, path, bytes);
   if (!e) g_journalBytes += static_cast<int64_t>(bytes.size());
   return e;

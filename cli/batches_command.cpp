@@ -38,7 +38,11 @@ int batchesCommand(const Args& args) {
     if (a == L"--json") json = true;
     else return usage();
   }
-  const std::vector<batchManifest> batches = loadManifests();
+  std::vector<std::wstring> busy;
+  const std::vector<batchManifest> batches = loadManifests(&busy);
+  // Not listed for now, and said so: another program holds the manifest.
+  for (const std::wstring& id : busy)
+    err("batch " + narrow(id) + " is busy: another program holds its manifest open\n");
   if (json) {
     Json list = Json::array();
     for (const batchManifest& b : batches) list.push_back(batchJson(b));

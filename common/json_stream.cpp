@@ -125,7 +125,7 @@ bool JsonReader::string(string_t& v) { return scalar(JsonValue{JsonValue::text, 
 bool JsonReader::key(string_t& k) {
   rawKey(levels_.size(), k);
   Level& level = levels_.back();
-  level.key = std::move(k);
+  level.key.assign(k);  // copied: the parser reuses its buffer for the next token
   lowerAscii(level.key);
   return true;
 }

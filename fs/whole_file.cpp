@@ -19,7 +19,9 @@ std::wstring tempNameFor(std::wstring_view name) {
          std::to_wstring(++g_tempCounter) + L".tmp";
 }
 
-MaybeError writeAll(HANDLE file, const std::wstring& path, std::string_view bytes) {
+}  // namespace
+
+MaybeError writeAllFlushed(HANDLE file, const std::wstring& path, std::string_view bytes) {
   while (!bytes.empty()) {
     const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 20));
     DWORD written = 0;
@@ -31,13 +33,12 @@ MaybeError writeAll(HANDLE file, const std::wstring& path, std::string_view byte
   return std::nullopt;
 }
 
-}  // namespace
 
 MaybeError writeWholeFile(const HeldFolder& folder, std::wstring_view name, std::string_view bytes) {
   const std::wstring path = joinPath(folder.path(), name);
   UniqueFile temp;
   if (MaybeError e = folder.createFile(tempNameFor(name), /*replace=*/false, temp)) return fileError(L"write", path, e->code);
-  if (MaybeError e = writeAll(temp.get(), path, bytes)) {
+  if (MaybeError e = writeAllFlushed(temp.get(), path, bytes)) {
     FILE_DISPOSITION_INFO disposition{TRUE};
     (void)::SetFileInformationByHandle(temp.get(), FileDispositionInfo, &disposition, sizeof disposition);  // best effort
     return e;

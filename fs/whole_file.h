@@ -6,6 +6,8 @@
 // then moved over the target, so that a crash or a full disk leaves either
 // the old file or the new one, and a link planted at the folder's path
 // leads the write nowhere.
+#include <windows.h>
+
 #include <string>
 #include <string_view>
 
@@ -13,6 +15,10 @@
 #include "win/error.h"
 
 namespace ravel {
+
+// Writes all the bytes at the file's position, then flushes them to the
+// disk: what must survive a crash once this returns.
+[[nodiscard]] MaybeError writeAllFlushed(HANDLE file, const std::wstring& path, std::string_view bytes);
 
 // Replaces (or creates) the file `name` in `folder` with exactly these
 // bytes. On failure the old file is untouched and no temporary file stays.

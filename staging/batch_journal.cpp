@@ -3,6 +3,7 @@
 #include "common/json_stream.h"
 #include "common/json_text.h"
 #include "fs/file_ops.h"
+#include "fs/whole_file.h"
 #include "staging/batch_paths.h"
 #include "staging/data_dir.h"
 #include "staging/guarded_file.h"
@@ -57,18 +58,6 @@ std::wstring journalPath(std::wstring_view id) {
   return folder.empty() ? std::wstring() : joinPath(folder, std::wstring(id) + L".journal");
 }
 
-MaybeError appendJournal(HANDLE file, const std::wstring& path, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 20));
-    DWORD written = 0;
-    if (!::WriteFile(file, bytes.data(), chunk, &written, nullptr)) return lastFileError(L"write", path);
-    if (written == 0) return fileError(L"write", path, ERROR_WRITE_FAULT);
-    bytes.remove_prefix(written);
-  }
-  if (!::FlushFileBuffers(file)) return lastFileError(L"write", path);
-  return std::nullopt;
-}
-
 std::optional<BatchJournal> BatchJournal::start(batchManifest& batch, Error& error) {
   const std::wstring base = batch.ID;
   if (!isPlainBatchId(base)) {
@@ -114,7 +103,7 @@ std::optional<BatchJournal> BatchJournal::start(batchManifest& batch, Error& err
     header += ", \"createdAt\": ";
     appendJsonString(header, formatRfc3339(batch.CreatedAt));
     header += "}\n";
-    if (MaybeError e = appendJournal(file.get(), path, header)) {
+    if (MaybeError e = writeAllFlushed(file.get(), path, header)) {
       (void)deleteByHandle(file.get(), path);  // our own new file
       file.reset();
       staging.removeEmptyChild(id);
@@ -132,7 +121,7 @@ MaybeError BatchJournal::record(const std::vector<batchEntry>& planned) {
   std::string text;
   text.reserve(planned.size() * 160);
   for (const batchEntry& e : planned) appendEntryLine(text, e);
-  return appendJournal(file_.get(), journalPath(id_), text);
+  return writeAllFlushed(file_.get(), journalPath(id_), text);
 }
 
 void BatchJournal::finish(bool manifestSaved) {

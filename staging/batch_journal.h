@@ -63,7 +63,4 @@ struct JournalContent {
 };
 JournalContent readJournal(HANDLE file);
 
-// Writes journal bytes and flushes them: the one place a journal grows.
-[[nodiscard]] MaybeError appendJournal(HANDLE file, const std::wstring& path, std::string_view bytes);
-
 }  // namespace ravel
