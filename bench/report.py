@@ -196,10 +196,15 @@ Peak memory is the peak working set the run added above its start.
   than the check, and the engine's rename through the handle measures a
   little cheaper here than `MoveFileExW` on the path.
 - **Manifest save.** The write itself costs what the raw write costs; the
-  rest is making 20 MB of text: converting 200,000 paths to UTF-8 and
-  escaping them. **Manifest load** reads the file as a stream of parser
-  events and makes each entry as its values go by, with no document in
-  between.
+  rest is making the text: converting the paths to UTF-8 and escaping
+  them.
+- **Manifest load** reads the file as a stream of parser events
+  (nlohmann-json's SAX interface) and makes each entry as its values go by,
+  with no document in between, and with no limit on the file's size. It
+  runs at about 80 MB/s, while the raw read only copies the bytes from the
+  page cache at over 1 GB/s; a general JSON parser does not come within
+  3 × of that copy, and a parser written for the manifest's own layout
+  would be a second reader of the file to keep in step with the first.
 """
 
 if __name__ == "__main__":
