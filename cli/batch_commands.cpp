@@ -4,6 +4,7 @@
 
 #include "cli/commands.h"
 #include "cli/console.h"
+#include "cli/options.h"
 #include "engine/clean_category.h"
 #include "staging/manifest.h"
 #include "staging/staging_ops.h"
@@ -17,15 +18,18 @@ namespace {
 // when no batch has that id, kExitBusy when another program holds its
 // manifest open.
 int onBatch(const Args& args, const std::function<int(batchManifest&)>& act) {
-  if (args.size() != 1 || args[0].empty() || args[0][0] == L'-') return usage();
+  CommandArgs given(args, {}, 1, "batch id");
+  if (!given.fault().empty()) return usageError(given.fault());
+  if (given.words().empty() || given.words()[0].empty()) return usageError("missing batch id");
+  const std::wstring& id = given.words()[0];
   std::vector<std::wstring> busy;
   for (batchManifest& b : loadManifests(&busy))
-    if (b.ID == args[0]) return act(b);
-  if (std::find(busy.begin(), busy.end(), args[0]) != busy.end()) {
-    err("batch " + narrow(args[0]) + " is busy: another program holds its manifest open; try again later\n");
+    if (b.ID == id) return act(b);
+  if (std::find(busy.begin(), busy.end(), id) != busy.end()) {
+    err("batch " + narrow(id) + " is busy: another program holds its manifest open; try again later\n");
     return kExitBusy;
   }
-  err("no batch " + narrow(args[0]) + "\n");
+  err("no batch " + narrow(id) + "\n");
   return kExitNoBatch;
 }
 

@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 #include "cli/console.h"
+#include "cli/options.h"
 #include "common/fmt_size.h"
 #include "common/json_text.h"
 #include "staging/manifest.h"
@@ -33,11 +34,9 @@ std::string batchRow(const batchManifest& b) {
 }  // namespace
 
 int batchesCommand(const Args& args) {
-  bool json = false;
-  for (const std::wstring& a : args) {
-    if (a == L"--json") json = true;
-    else return usage();
-  }
+  CommandArgs given(args, {L"--json"}, 0, "");
+  if (!given.fault().empty()) return usageError(given.fault());
+  const bool json = given.has(L"--json");
   std::vector<std::wstring> busy;
   const std::vector<batchManifest> batches = loadManifests(&busy);
   // Not listed for now, and said so: another program holds the manifest.

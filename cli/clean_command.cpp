@@ -1,11 +1,12 @@
-#include <io.h>
-#include <windows.h>
-
+#include <algorithm>
+#include <cstdint>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
 #include "cli/commands.h"
 #include "cli/console.h"
+#include "cli/options.h"
+#include "cli/progress.h"
 #include "common/fmt_size.h"
 #include "engine/catalogue.h"
 #include "staging/clean_report.h"
@@ -24,38 +25,47 @@ struct CleanRequest {
   std::vector<std::string> ids;
 };
 
-bool parse(const Args& args, const CategoryList& cats, CleanRequest& request) {
-  for (const std::wstring& a : args) {
-    if (a == L"--recommended") request.recommended = true;
-    else if (a == L"--yes") request.yes = true;
-    else if (a == L"--json") request.json = true;
-    else if (!a.starts_with(L"-") && findCategory(cats, narrow(a))) request.ids.push_back(narrow(a));
-    else return false;
+// Reads the words of a clean into the request; the fault names what was
+// wrong, and is empty for a sound request.
+std::string parse(const Args& args, const CategoryList& cats, CleanRequest& request) {
+  CommandArgs given(args, {L"--recommended", L"--yes", L"--json"}, SIZE_MAX, "category id");
+  if (!given.fault().empty()) return given.fault();
+  request.recommended = given.has(L"--recommended");
+  request.yes = given.has(L"--yes");
+  request.json = given.has(L"--json");
+  for (const std::wstring& word : given.words()) {
+    const std::string id = narrow(word);
+    if (!findCategory(cats, id)) return unknownCategoryText(cats, id);
+    request.ids.push_back(id);
   }
-  return request.recommended != !request.ids.empty();  // exactly one way of choosing
+  if (request.recommended && !request.ids.empty()) return "give --recommended or category ids, not both";
+  if (!request.recommended && request.ids.empty()) return "missing category id (or --recommended)";
+  return {};
 }
 
-// Ticks exactly the categories to clean. --recommended ticks what a smart
+// Ticks exactly the categories to clean and weighs them when the weight is
+// wanted: --recommended chooses by it, the question shows it, and the
+// progress counts files done against it. --recommended ticks what a smart
 // clean would after a scan: recommended, present and holding something.
-void tick(const CategoryList& cats, const CleanRequest& request) {
+void tick(const CategoryList& cats, const CleanRequest& request, ProgressLine& line) {
+  std::vector<Category*> chosen;
   for (const auto& c : cats) {
-    if (request.recommended) {
-      c->scan();
-      c->Checked = c->DefaultOn && c->Exists && c->Size > 0;
-    } else {
-      c->Checked = std::find(request.ids.begin(), request.ids.end(), c->ID) != request.ids.end();
-    }
+    const bool take = request.recommended
+                          ? c->DefaultOn
+                          : std::find(request.ids.begin(), request.ids.end(), c->ID) != request.ids.end();
+    c->Checked = take;
+    if (take) chosen.push_back(c.get());
   }
+  if (!request.recommended && request.yes && !line.shown()) return;
+  scanWithProgress(chosen, line);  // sets each tick to the recommendation
+  if (!request.recommended)
+    for (Category* c : chosen) c->Checked = true;
 }
 
-bool confirmOnTerminal(const CategoryList& cats, const CleanRequest& request) {
+bool confirmOnConsole(const CategoryList& cats) {
   out("Ravelmoss will clean:\n");
   for (const auto& c : cats) {
     if (!c->Checked) continue;
-    if (!request.recommended) {  // weigh it for the question; the tick stays
-      c->scan();
-      c->Checked = true;
-    }
     out("  " + narrow(c->Name) + " (" + c->ID + "): " + narrow(fmtSize(c->Size)) + ", " + std::to_string(c->Count.load()) +
         " files, " + (c->Stage ? "staged for 7 days" : "deleted") + "\n");
   }
@@ -63,6 +73,26 @@ bool confirmOnTerminal(const CategoryList& cats, const CleanRequest& request) {
   std::string answer;
   std::getline(std::cin, answer);
   return answer == "y" || answer == "Y" || answer == "yes";
+}
+
+std::string cleanProgressText(const Category& c, int64_t done) {
+  return "clean " + narrow(c.Name) + ": " + std::to_string(done) + " of " + std::to_string(c.Count.load()) + " files";
+}
+
+// The clean run, with one progress line per category that has files while
+// `line` is shown.
+CleanRunResult runWithProgress(const CategoryList& cats, ProgressLine& line) {
+  if (!line.shown()) return runClean(cats);
+  const Category* current = nullptr;
+  int64_t currentDone = 0;
+  CleanRunResult run = runClean(cats, [&](const Category& c, int64_t done) {
+    if (current && current != &c) line.finish(cleanProgressText(*current, currentDone));
+    current = &c;
+    currentDone = done;
+    line.update(cleanProgressText(c, done));
+  });
+  if (current) line.finish(cleanProgressText(*current, currentDone));
+  return run;
 }
 
 nlohmann::ordered_json resultsJson(const CleanRunResult& run, const CleanTotals& totals) {
@@ -82,17 +112,17 @@ nlohmann::ordered_json resultsJson(const CleanRunResult& run, const CleanTotals&
 int cleanCommand(const Args& args) {
   CategoryList cats = buildCategories();
   CleanRequest request;
-  if (!parse(args, cats, request)) return usage();
-  tick(cats, request);
-  if (!request.yes) {
-    if (!_isatty(_fileno(stdin))) {
-      err("clean: refusing to clean without --yes when standard input is not a terminal\n");
-      return kExitUsage;
-    }
-    if (!confirmOnTerminal(cats, request)) return kExitOk;
+  if (std::string fault = parse(args, cats, request); !fault.empty()) return usageError(fault);
+  // Only a person at a console can answer; NUL and pipes cannot.
+  if (!request.yes && !stdinIsConsole()) {
+    err("ravelmoss-cli: clean: refusing to clean without --yes when standard input is not a console\n");
+    return kExitUsage;
   }
+  ProgressLine line(progressSink(request.json));
+  tick(cats, request, line);
+  if (!request.yes && !confirmOnConsole(cats)) return kExitOk;
 
-  CleanRunResult run = runClean(cats);
+  CleanRunResult run = runWithProgress(cats, line);
   CleanTotals totals = totalsOf(run.results);
   appendHistory(totals.freed);
 
@@ -103,7 +133,7 @@ int cleanCommand(const Args& args) {
     out("本次共释放 " + narrow(fmtSize(totals.freed)) + "，跳过 " + std::to_string(totals.skipped) + " 个文件\n");
     if (run.batch) out("batch: " + narrow(run.batch->ID) + "\n");
   }
-  return totals.skipped > 0 ? 1 : kExitOk;
+  return totals.skipped > 0 ? kExitPartial : kExitOk;
 }
 
 }  // namespace ravel::cli

@@ -2,17 +2,24 @@
 // The commands of ravelmoss-cli. Each takes the arguments after its name
 // and returns the process exit code; 2 always means bad usage.
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "cli/usage.h"
+#include "engine/category.h"
+
 namespace ravel::cli {
+
+class ProgressLine;
 
 using Args = std::vector<std::wstring>;
 
 constexpr int kExitOk = 0;
-constexpr int kExitPartial = 1;  // a restore or a purge kept some entries
+constexpr int kExitPartial = 1;  // a clean skipped files, or a restore or a purge kept some entries
 constexpr int kExitUsage = 2;
-constexpr int kExitNoBatch = 3;  // no batch has the id given
-constexpr int kExitBusy = 5;     // another program holds the batch's manifest open
+constexpr int kExitNoBatch = 3;   // no batch has the id given
+constexpr int kExitInternal = 4;  // out of memory, or a failure nobody foresaw
+constexpr int kExitBusy = 5;      // another program holds the batch's manifest open
 
 int scanCommand(const Args& args);
 int previewCommand(const Args& args);
@@ -22,7 +29,11 @@ int batchesCommand(const Args& args);
 int restoreCommand(const Args& args);
 int purgeCommand(const Args& args);
 
-// Prints the usage text on stderr and returns kExitUsage.
-int usage();
+// "unknown category nosuch (known: usertemp, systemp, ...)".
+std::string unknownCategoryText(const CategoryList& cats, std::string_view id);
+
+// Scans the categories in turn, each with a progress line of its own while
+// `line` is shown. A scan sets each tick to the recommendation.
+void scanWithProgress(const std::vector<Category*>& cats, ProgressLine& line);
 
 }  // namespace ravel::cli

@@ -2,6 +2,7 @@
 
 #include "cli/commands.h"
 #include "cli/console.h"
+#include "cli/options.h"
 #include "common/fmt_size.h"
 #include "staging/history.h"
 #include "win/utf.h"
@@ -11,11 +12,9 @@ namespace ravel::cli {
 // history [--json]: the ledger, oldest first, with the last and cumulative
 // figures.
 int historyCommand(const Args& args) {
-  bool json = false;
-  for (const std::wstring& a : args) {
-    if (a == L"--json") json = true;
-    else return usage();
-  }
+  CommandArgs given(args, {L"--json"}, 0, "");
+  if (!given.fault().empty()) return usageError(given.fault());
+  const bool json = given.has(L"--json");
   std::vector<historyEntry> ledger = loadHistory();
   const int64_t total = ledgerTotal(ledger);
 

@@ -1,38 +1,27 @@
 // ravelmoss-cli: the console companion of the window, on the same engine.
 #include <windows.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
 #include "cli/commands.h"
 #include "cli/console.h"
+#include "cli/internal_error.h"
 #include "settings/process_start.h"
+#include "win/utf.h"
 
 namespace ravel::cli {
 
-int usage() {
-  err("usage: ravelmoss-cli <command> [options]\n"
-      "commands:\n"
-      "  scan [--json]                             weigh the twelve categories\n"
-      "  preview ID [--json]                       list the files a clean of ID would take now\n"
-      "  clean (--recommended | ID...) [--yes] [--json]\n"
-      "                                            clean those categories as one run\n"
-      "  history [--json]                          the cleaning history\n"
-      "  batches [--json]                          list the staging batches, newest first\n"
-      "  restore ID                                put batch ID's files back where they were\n"
-      "  purge ID                                  delete batch ID for good\n");
-  return kExitUsage;
-}
+namespace {
 
-}  // namespace ravel::cli
+bool asksForHelp(const std::wstring& word) { return word == L"-h" || word == L"--help"; }
 
-int wmain(int argc, wchar_t** argv) {
-  using namespace ravel::cli;
-  // The same start as the window: redirection trust, the settings, and the
-  // recent-files guard of every walk following them.
-  ravel::startProcess();
-  prepareConsole();
-  if (argc < 2) return usage();
+int dispatch(const Args& words) {
+  if (words.empty()) return usageError("missing command");
+  const std::wstring& name = words[0];
+  if (asksForHelp(name) || name == L"help") return help();
+  if (name == L"--version") return version();
   static const std::map<std::wstring, std::function<int(const Args&)>> kCommands = {
       {L"scan", scanCommand},
       {L"preview", previewCommand},
@@ -42,7 +31,24 @@ int wmain(int argc, wchar_t** argv) {
       {L"restore", restoreCommand},
       {L"purge", purgeCommand},
   };
-  auto command = kCommands.find(argv[1]);
-  if (command == kCommands.end()) return usage();
-  return command->second(Args(argv + 2, argv + argc));
+  auto command = kCommands.find(name);
+  if (command == kCommands.end())
+    return usageError((name.starts_with(L"-") ? "unknown option " : "unknown command ") + narrow(name));
+  const Args rest(words.begin() + 1, words.end());
+  if (std::any_of(rest.begin(), rest.end(), asksForHelp)) return help();
+  // The same start as the window, before any file is touched: redirection
+  // trust, the settings, and the recent-files guard of every walk.
+  ravel::startProcess();
+  return command->second(rest);
+}
+
+}  // namespace
+
+}  // namespace ravel::cli
+
+int wmain(int argc, wchar_t** argv) {
+  using namespace ravel::cli;
+  exitInternalOnTerminate();
+  prepareConsole();
+  return runGuarded([&] { return dispatch(Args(argv + 1, argv + argc)); });
 }

@@ -2,6 +2,7 @@
 
 #include "cli/commands.h"
 #include "cli/console.h"
+#include "cli/options.h"
 #include "common/local_time.h"
 #include "engine/catalogue.h"
 #include "engine/clean_category.h"
@@ -11,16 +12,14 @@ namespace ravel::cli {
 
 // preview ID [--json]: every file a clean of the category would take now.
 int previewCommand(const Args& args) {
-  std::string id;
-  bool json = false;
-  for (const std::wstring& a : args) {
-    if (a == L"--json") json = true;
-    else if (id.empty() && !a.starts_with(L"-")) id = narrow(a);
-    else return usage();
-  }
+  CommandArgs given(args, {L"--json"}, 1, "category id");
+  if (!given.fault().empty()) return usageError(given.fault());
+  if (given.words().empty()) return usageError("missing category id");
+  const bool json = given.has(L"--json");
+  const std::string id = narrow(given.words()[0]);
   CategoryList cats = buildCategories();
   const Category* category = findCategory(cats, id);
-  if (!category) return usage();
+  if (!category) return usageError(unknownCategoryText(cats, id));
 
   Collection c = collectFiles(*category);
   nlohmann::ordered_json list = nlohmann::ordered_json::array();

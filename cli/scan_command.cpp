@@ -2,6 +2,9 @@
 
 #include "cli/commands.h"
 #include "cli/console.h"
+#include "cli/options.h"
+#include "cli/progress.h"
+#include "cli/usage.h"
 #include "common/fmt_size.h"
 #include "engine/catalogue.h"
 #include "win/utf.h"
@@ -16,13 +19,6 @@ nlohmann::ordered_json categoryJson(const Category& c) {
           {"count", c.Count.load()}, {"scanSkips", c.ScanSkips.load()}, {"checked", c.Checked.load()}};
 }
 
-// Characters, not bytes: "—" takes one column but three UTF-8 bytes.
-size_t columns(const std::string& utf8) {
-  size_t n = 0;
-  for (unsigned char byte : utf8) n += (byte & 0xC0) != 0x80;
-  return n;
-}
-
 std::string tableRow(const Category& c) {
   std::string row = c.Checked ? "[x] " : "[ ] ";
   row += c.ID;
@@ -31,7 +27,7 @@ std::string tableRow(const Category& c) {
   row.append(size.size() < 11 ? 11 - size.size() : 1, ' ').append(size);
   std::string count = c.Exists ? std::to_string(c.Count.load()) : "—";
   row.append("  ").append(count);
-  row.append(columns(count) < 9 ? 9 - columns(count) : 1, ' ');
+  row.append(characters(count) < 9 ? 9 - characters(count) : 1, ' ');
   row.append(narrow(c.modeText())).append("  ").append(narrow(c.Name));
   if (c.ScanSkips > 0) row.append("  (unreadable: ").append(std::to_string(c.ScanSkips.load())).append(")");
   return row + "\n";
@@ -39,14 +35,43 @@ std::string tableRow(const Category& c) {
 
 }  // namespace
 
-int scanCommand(const Args& args) {
-  bool json = false;
-  for (const std::wstring& a : args) {
-    if (a == L"--json") json = true;
-    else return usage();
+std::string unknownCategoryText(const CategoryList& cats, std::string_view id) {
+  std::string text = "unknown category " + std::string(id) + " (known:";
+  for (const auto& c : cats) text += (c == cats.front() ? " " : ", ") + c->ID;
+  return text + ")";
+}
+
+namespace {
+
+std::string scanProgressText(const Category& c, size_t index, size_t total) {
+  return "scan " + std::to_string(index) + "/" + std::to_string(total) + " " + narrow(c.Name) + ": " +
+         std::to_string(c.Count.load()) + " files, " + narrow(fmtSize(c.Size));
+}
+
+}  // namespace
+
+void scanWithProgress(const std::vector<Category*>& cats, ProgressLine& line) {
+  for (size_t i = 0; i < cats.size(); ++i) {
+    Category& c = *cats[i];
+    if (!line.shown()) {
+      c.scan();
+      continue;
+    }
+    // The walk adds to the totals as it goes; this thread shows them.
+    runTicking([&c] { c.scan(); }, [&] { line.update(scanProgressText(c, i + 1, cats.size())); });
+    line.finish(scanProgressText(c, i + 1, cats.size()));
   }
+}
+
+int scanCommand(const Args& args) {
+  CommandArgs given(args, {L"--json"}, 0, "");
+  if (!given.fault().empty()) return usageError(given.fault());
+  const bool json = given.has(L"--json");
   CategoryList cats = buildCategories();
-  for (const auto& c : cats) c->scan();
+  std::vector<Category*> all;
+  for (const auto& c : cats) all.push_back(c.get());
+  ProgressLine line(progressSink(json));
+  scanWithProgress(all, line);
 
   if (json) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();

@@ -7,6 +7,6 @@ namespace ravel {
 
 // Creates a folder with every missing parent ("mkdir path: reason" on
 // failure). Long paths are fine; an existing folder is success.
-MaybeError makeDirs(std::wstring_view path);
+[[nodiscard]] MaybeError makeDirs(std::wstring_view path);
 
 }  // namespace ravel

@@ -22,11 +22,11 @@ EmptyRecycleBinFn shellEmptyRecycleBin() {
 
 MaybeError emptyRecycleBin() {
   EmptyRecycleBinFn fn = shellEmptyRecycleBin();
-  if (!fn) return Error{L"empty recycle bin: " + systemMessage(::GetLastError()), ::GetLastError()};
+  if (!fn) return fileError(L"empty recycle bin", L"", ::GetLastError());
   HRESULT hr = fn(nullptr, nullptr, SHERB_NOCONFIRMATION | SHERB_NOPROGRESSUI | SHERB_NOSOUND);
   if (hr == S_OK || hr == static_cast<HRESULT>(0x8000FFFF)) return std::nullopt;  // E_UNEXPECTED: already empty
   DWORD code = ::GetLastError();
-  return Error{L"empty recycle bin: " + systemMessage(code), code};
+  return fileError(L"empty recycle bin", L"", code);
 }
 
 }  // namespace ravel

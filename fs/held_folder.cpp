@@ -2,6 +2,7 @@
 
 #include <winternl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -16,25 +17,35 @@ namespace {
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // A held folder may be read and written by others, never renamed or removed.
 constexpr DWORD kShareHeld = FILE_SHARE_READ | FILE_SHARE_WRITE;
-constexpr DWORD kFolderAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | FILE_ADD_FILE |
-                                FILE_ADD_SUBDIRECTORY | SYNCHRONIZE;
+// Only what reading the folder needs: creating, renaming into and deleting
+// from a folder is judged by its security, not by the rights of the handle
+// it is reached through, and an elevated program may not get write rights
+// on a folder such as the Windows folder, whose files it may still clean.
+constexpr DWORD kFolderAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+
+constexpr wchar_t kIsLink[] = L"这是一个链接或联接点，不会进入";
 
 Error statusError(std::wstring_view op, std::wstring_view path, NTSTATUS status) {
   return fileError(op, path, ::RtlNtStatusToDosError(status));
 }
 
 std::wstring kernelNameOf(HANDLE h) {
-  std::vector<char> buffer(4096);
-  for (int tries = 0; tries < 4; ++tries) {
+  // Most names fit the buffer on the stack; a longer one is asked again
+  // with the size the system names.
+  alignas(UNICODE_STRING) char small[2048];
+  std::vector<char> large;
+  char* buffer = small;
+  ULONG size = sizeof small;
+  for (int tries = 0; tries < 3; ++tries) {
     ULONG needed = 0;
-    NTSTATUS status = ::NtQueryObject(h, ObjectNameInformation, buffer.data(), static_cast<ULONG>(buffer.size()),
-                                      &needed);
+    const NTSTATUS status = ::NtQueryObject(h, ObjectNameInformation, buffer, size, &needed);
     if (status == 0) {
-      const auto* name = reinterpret_cast<const UNICODE_STRING*>(buffer.data());
+      const auto* name = reinterpret_cast<const UNICODE_STRING*>(buffer);
       return std::wstring(name->Buffer, name->Length / sizeof(wchar_t));
     }
-    if (needed <= buffer.size()) buffer.resize(buffer.size() * 4);
-    else buffer.resize(needed);
+    large.resize(std::max<size_t>(needed, size * 4));
+    buffer = large.data();
+    size = static_cast<ULONG>(large.size());
   }
   return {};
 }
@@ -56,15 +67,18 @@ bool isNameRedirect(DWORD attributes, DWORD reparseTag) {
 }
 
 PathKind probePath(std::wstring_view path) {
+  // A drive root or a share lists no entry of its own: its attributes say
+  // what it is.
+  if (path.size() <= volumeLength(path) + 1) {
+    const DWORD attributes = ::GetFileAttributesW(osPath(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::nothing;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::folder : PathKind::file;
+  }
   WIN32_FIND_DATAW data;
   UniqueFind find(::FindFirstFileExW(osPath(path).c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0));
   if (!find) {
     const DWORD code = ::GetLastError();
-    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return PathKind::nothing;
-    // A drive root or a share lists no entry of its own.
-    const DWORD attributes = ::GetFileAttributesW(osPath(path).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::unknown;
-    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::folder : PathKind::file;
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? PathKind::nothing : PathKind::unknown;
   }
   if (isNameRedirect(data.dwFileAttributes, data.dwReserved0)) return PathKind::link;
   return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::folder : PathKind::file;
@@ -81,7 +95,7 @@ MaybeError HeldFolder::openByPath(std::wstring_view path, bool followLinkAtPath,
   // handle never shows that a folder is a link.
   const PathKind kind = probePath(plain);
   if (kind == PathKind::link && !followLinkAtPath)
-    return Error{L"open " + plain + L": 这是一个链接或联接点，不会进入", ERROR_CANT_ACCESS_FILE};
+    return programError(L"open", plain, kIsLink, ERROR_CANT_ACCESS_FILE);
   if (kind == PathKind::nothing) return fileError(L"open", plain, ERROR_PATH_NOT_FOUND);
   UniqueFile h(::CreateFileW(osPath(plain).c_str(), kFolderAccess, kShareHeld, nullptr, OPEN_EXISTING,
                              FILE_FLAG_BACKUP_SEMANTICS | (followLinkAtPath ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr));
@@ -90,7 +104,7 @@ MaybeError HeldFolder::openByPath(std::wstring_view path, bool followLinkAtPath,
   if (!attributesOf(h.get(), tag)) return lastFileError(L"open", plain);
   if (!(tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return fileError(L"open", plain, ERROR_DIRECTORY);
   if (!followLinkAtPath && isNameRedirect(tag.FileAttributes, tag.ReparseTag))
-    return Error{L"open " + plain + L": 这是一个链接或联接点，不会进入", ERROR_CANT_ACCESS_FILE};
+    return programError(L"open", plain, kIsLink, ERROR_CANT_ACCESS_FILE);
   out.kernelName_ = kernelNameOf(h.get());
   out.final_ = finalPathOf(h.get());
   if (out.kernelName_.empty()) return fileError(L"open", plain, ERROR_CANT_ACCESS_FILE);
@@ -102,8 +116,7 @@ MaybeError HeldFolder::openByPath(std::wstring_view path, bool followLinkAtPath,
 MaybeError HeldFolder::openRelative(std::wstring_view name, DWORD access, DWORD share, ULONG disposition,
                                     ULONG options, UniqueFile& out) const {
   out.reset();
-  const std::wstring shown = joinPath(path_, name);
-  if (!handle_ || !isSingleName(name)) return fileError(L"open", shown, ERROR_INVALID_NAME);
+  if (!handle_ || !isSingleName(name)) return fileError(L"open", joinPath(path_, name), ERROR_INVALID_NAME);
   UNICODE_STRING text;
   text.Buffer = const_cast<wchar_t*>(name.data());
   text.Length = text.MaximumLength = static_cast<USHORT>(name.size() * sizeof(wchar_t));
@@ -116,10 +129,10 @@ MaybeError HeldFolder::openRelative(std::wstring_view name, DWORD access, DWORD 
                      FILE_ATTRIBUTE_NORMAL, share, disposition,
                      options | FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT | FILE_SYNCHRONOUS_IO_NONALERT,
                      nullptr, 0);
-  if (status != 0) return statusError(disposition == FILE_OPEN ? L"open" : L"create", shown, status);
+  if (status != 0) return statusError(disposition == FILE_OPEN ? L"open" : L"create", joinPath(path_, name), status);
   UniqueFile h(raw);
   if (!isOwnChild(h.get(), name))
-    return Error{L"open " + shown + L": 路径已指向别处（链接或联接点）", ERROR_CANT_ACCESS_FILE};
+    return programError(L"open", joinPath(path_, name), L"路径已指向别处（链接或联接点）", ERROR_CANT_ACCESS_FILE);
   out = std::move(h);
   return std::nullopt;
 }
@@ -142,7 +155,7 @@ MaybeError HeldFolder::openChild(std::wstring_view name, bool create, HeldFolder
   FILE_ATTRIBUTE_TAG_INFO tag{};
   if (!attributesOf(h.get(), tag)) return lastFileError(L"open", shown);
   if (isNameRedirect(tag.FileAttributes, tag.ReparseTag))
-    return Error{L"open " + shown + L": 这是一个链接或联接点，不会进入", ERROR_CANT_ACCESS_FILE};
+    return programError(L"open", shown, kIsLink, ERROR_CANT_ACCESS_FILE);
   out.kernelName_ = kernelNameOf(h.get());
   out.handle_ = std::move(h);
   out.path_ = shown;
@@ -183,28 +196,6 @@ bool HeldFolder::removeEmptyChild(std::wstring_view name) const {
   if (!attributesOf(h.get(), tag) || isNameRedirect(tag.FileAttributes, tag.ReparseTag)) return false;
   FILE_DISPOSITION_INFO disposition{TRUE};
   return ::SetFileInformationByHandle(h.get(), FileDispositionInfo, &disposition, sizeof disposition) != 0;
-}
-
-bool HeldFolder::isFree(std::wstring_view name) const {
-  if (!handle_ || !isSingleName(name)) return false;
-  UNICODE_STRING text;
-  text.Buffer = const_cast<wchar_t*>(name.data());
-  text.Length = text.MaximumLength = static_cast<USHORT>(name.size() * sizeof(wchar_t));
-  OBJECT_ATTRIBUTES attributes;
-  InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, handle_.get(), nullptr);
-  IO_STATUS_BLOCK io{};
-  HANDLE raw = nullptr;
-  const NTSTATUS status = ::NtCreateFile(&raw, FILE_READ_ATTRIBUTES | SYNCHRONIZE, &attributes, &io, nullptr, 0,
-                                         kShareAll, FILE_OPEN,
-                                         FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT |
-                                             FILE_SYNCHRONOUS_IO_NONALERT,
-                                         nullptr, 0);
-  if (status == 0) {
-    ::CloseHandle(raw);
-    return false;
-  }
-  const DWORD code = ::RtlNtStatusToDosError(status);
-  return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
 }
 
 }  // namespace ravel

@@ -51,8 +51,6 @@ class HeldFolder {
   // Removes the folder `name` directly inside when it is empty and a real
   // folder; true when it went.
   bool removeEmptyChild(std::wstring_view name) const;
-  // True when nothing at all (file, folder or link) stands at `name`.
-  bool isFree(std::wstring_view name) const;
 
   explicit operator bool() const { return static_cast<bool>(handle_); }
   HANDLE handle() const { return handle_.get(); }

@@ -6,7 +6,8 @@
 # run this again after changing a drawing.
 set -euo pipefail
 cd "$(dirname "$0")"
-command -v convert >/dev/null || { echo "needs ImageMagick's convert (apt-get install imagemagick)" >&2; exit 1; }
+source ../scripts/lib/common.sh
+ensure_packages imagemagick
 
 BLUE='#2F7BFF'  # (47, 123, 255)
 WHITE='#FFFFFF'

@@ -77,7 +77,9 @@ std::optional<BatchJournal> BatchJournal::start(batchManifest& batch, Error& err
   }
   for (int n = 1; n <= 9999; ++n) {
     const std::wstring id = n == 1 ? base : base + L"-" + std::to_wstring(n);
-    if (!batches.isFree(id + L".json") || !batches.isFree(id + L".journal")) continue;
+    if (probePath(joinPath(batches.path(), id + L".json")) != PathKind::nothing ||
+        probePath(joinPath(batches.path(), id + L".journal")) != PathKind::nothing)
+      continue;
     // The folder is the reservation: only one process can create it.
     const std::wstring folder = joinPath(staging.path(), id);
     if (!::CreateDirectoryW(osPath(folder).c_str(), nullptr)) {

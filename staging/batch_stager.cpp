@@ -23,8 +23,13 @@ MaybeError BatchStager::prepare(const std::vector<PlannedStage>& next) {
 MaybeError BatchStager::stage(HANDLE file, const std::wstring& path, int64_t size) {
   if (failed_) return failed_;
   if (!folder_) {
-    if (MaybeError e = openDataFolder(L"staging\\" + batch_.ID, /*create=*/true, folder_)) {
-      failed_ = Error{L"stage " + path + L": 暂存文件夹不可用", e->code};
+    // Nothing is moved unless its record has a place too: a batches folder
+    // that is a link would take the manifest where no purge finds it.
+    HeldFolder batches;
+    MaybeError e = openDataFolder(L"batches", /*create=*/true, batches);
+    if (!e) e = openDataFolder(L"staging\\" + batch_.ID, /*create=*/true, folder_);
+    if (e) {
+      failed_ = programError(L"stage", path, L"暂存文件夹不可用", e->code);
       return failed_;
     }
   }

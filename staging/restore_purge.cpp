@@ -103,36 +103,40 @@ class Restorer {
     if (MaybeError e = stagingFolder_.openEntry(nameOf(entry.Staged), GENERIC_READ | DELETE | FILE_WRITE_ATTRIBUTES,
                                                 staged))
       return e->code == ERROR_FILE_NOT_FOUND ? kStagedGone : errText(*e);
+    // A staged link (a clean takes links below a location as entries of
+    // their own) comes back as the link itself; no other folder is a
+    // staged file.
     FILE_ATTRIBUTE_TAG_INFO tag{};
     if (!::GetFileInformationByHandleEx(staged.get(), FileAttributeTagInfo, &tag, sizeof tag) ||
-        (tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        ((tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !isNameRedirect(tag.FileAttributes, tag.ReparseTag)))
       return kStagedGone;
 
     // Then the destination: where the original's folder really is now, or
     // the deepest part of it that exists, judged by its final path.
     const std::wstring folded = foldedPath(entry.Orig);
     std::wstring existing = parentPath(folded);
-    std::wstring missing;  // the folders to make below `existing`
+    std::wstring missing;  // the folders to reach (made when missing) below `existing`
     HeldFolder base;
     for (;;) {
-      if (probePath(existing) != PathKind::nothing) {
-        if (HeldFolder::openResolved(existing, base)) return L"无法打开原位置所在的文件夹";
+      // A folder whose final path the system cannot give (under Wine, any
+      // past 260 characters) is reached from one above it instead, without
+      // following a link on the way down.
+      if (probePath(existing) != PathKind::nothing && !HeldFolder::openResolved(existing, base) &&
+          !base.finalPath().empty())
         break;
-      }
-      const std::wstring up = parentPath(existing);
-      if (up.size() <= volumeLength(existing)) return L"原位置所在的磁盘不可用";
+      const size_t volume = volumeLength(existing);
+      if (existing.size() <= volume + 1) return L"原位置所在的磁盘不可用";
+      std::wstring up = parentPath(existing);
+      if (up.size() <= volume) up = existing.substr(0, volume) + L"\\";  // the volume's root
       missing = missing.empty() ? nameOf(existing) : joinPath(nameOf(existing), missing);
       existing = up;
     }
-    if (base.finalPath().empty()) return L"无法确定原位置的真实路径";
     const std::wstring name = nameOf(folded);
     const std::wstring destination = joinPath(missing.empty() ? base.finalPath() : joinPath(base.finalPath(), missing), name);
     if (!insideStagedLocation(locations_, destination)) return L"原位置不在任何暂存类别的清理位置之内";
-    if (missing.empty() && !base.isFree(name)) return L"原位置已有同名文件或文件夹";
-
-    // Only now is anything created.
     FolderChain chain(base);
     const HeldFolder* folder = nullptr;
+    // Only now is anything created.
     if (MaybeError e = chain.reach(missing, /*create=*/true, folder)) return errText(*e);
     if (MaybeError e = moveOpenFile(staged.get(), entry.Staged, *folder, name, /*replace=*/false))
       return e->code == ERROR_ALREADY_EXISTS || e->code == ERROR_FILE_EXISTS ? L"原位置已有同名文件或文件夹" : errText(*e);

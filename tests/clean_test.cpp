@@ -183,7 +183,7 @@ TEST_F(Clean, AFolderSwappedForALinkAfterTheWalkIsNotFollowed) {
     catResult r = cleanCategory(*category, batch, {}, control);
     EXPECT_EQ(test::readFile(base + L"\\target\\junk2.tmp"), std::optional<std::string>("victim of a swap"));
     EXPECT_GE(r.Skipped, 1);
-    EXPECT_TRUE(r.Err.find(L"leads elsewhere") != std::wstring::npos || r.Skipped > 1) << narrow(r.Err);
+    EXPECT_NE(r.Err.find(L"链接或联接点"), std::wstring::npos) << narrow(r.Err);
     for (const batchEntry& e : batch.Entries) EXPECT_EQ(e.Orig.find(L"link\\junk2"), std::wstring::npos);
   }
 }

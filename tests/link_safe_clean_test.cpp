@@ -176,9 +176,8 @@ TEST_F(UserTemp, LinksInTheDataFolderLeadNothingOutside) {
       ::FindClose(h);
     }
     EXPECT_EQ(entries, 0) << "something was written through the link";
-    if (std::wstring(name) == L"data-link") {
-      EXPECT_EQ(test::readFile(t.path(L"loc\\a.tmp")), "a");  // not staged without a real data folder
-    }
+    EXPECT_FALSE(run.batch);
+    EXPECT_EQ(test::readFile(t.path(L"loc\\a.tmp")), "a");  // nothing is staged without a place for its record
   }
 }
 

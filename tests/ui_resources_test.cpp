@@ -1,6 +1,6 @@
-// Ravelmoss.exe's resources as Windows reads them: the manifest, the
-// version resource, the two icon groups; and the built-in pictures and
-// help text that the window program carries.
+// The programs' resources as Windows reads them: Ravelmoss.exe's manifest,
+// two icon groups, built-in pictures and help text; ravelmoss-cli.exe's
+// manifest; and both version resources, which carry the build's version.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "desktop/picture.h"
+#include "ravel_version.h"
 #include "resources/resource_ids.h"
 #include "win/env.h"
 #include "win/unique_handle.h"
@@ -16,17 +17,18 @@
 namespace ravel {
 namespace {
 
-std::wstring programPath() {
+std::wstring programPath(const wchar_t* name = L"Ravelmoss.exe") {
   std::wstring self = exePath();
-  return self.substr(0, self.find_last_of(L'\\') + 1) + L"Ravelmoss.exe";
+  return self.substr(0, self.find_last_of(L'\\') + 1) + name;
 }
 
 class ProgramResources : public ::testing::Test {
  protected:
-  void SetUp() override {
-    module.reset(::LoadLibraryExW(programPath().c_str(), nullptr,
+  void SetUp() override { open(L"Ravelmoss.exe"); }
+  void open(const wchar_t* name) {
+    module.reset(::LoadLibraryExW(programPath(name).c_str(), nullptr,
                                   LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
-    ASSERT_TRUE(module) << "cannot read " << narrow(programPath());
+    ASSERT_TRUE(module) << "cannot read " << narrow(programPath(name));
   }
   std::string bytes(LPCWSTR type, int id) {
     HRSRC found = ::FindResourceW(module.get(), MAKEINTRESOURCEW(id), type);
@@ -45,6 +47,16 @@ TEST_F(ProgramResources, ManifestAsksForAdministratorCommonControlsAndPerMonitor
                            ">true</dpiAware>", ">PerMonitorV2</dpiAwareness>"}) {
     EXPECT_NE(manifest.find(part), std::string::npos) << part;
   }
+}
+
+// A scheduled task or a console chooses the console program's rights.
+TEST_F(ProgramResources, ConsoleProgramManifestRunsAsInvokerAndLongPathAware) {
+  open(L"ravelmoss-cli.exe");
+  std::string manifest = bytes(MAKEINTRESOURCEW(24), 1);
+  ASSERT_FALSE(manifest.empty());
+  for (const char* part : {R"(level="asInvoker")", R"(uiAccess="false")", ">true</longPathAware>"})
+    EXPECT_NE(manifest.find(part), std::string::npos) << part;
+  EXPECT_EQ(manifest.find("requireAdministrator"), std::string::npos);
 }
 
 TEST_F(ProgramResources, TwoIconGroupsOfSevenSizes) {
@@ -78,33 +90,47 @@ TEST_F(ProgramResources, TwoIconGroupsOfSevenSizes) {
   }
 }
 
-TEST(ProgramVersion, NumbersAndStrings) {
-  std::wstring path = programPath();
-  DWORD ignored = 0;
-  DWORD size = ::GetFileVersionInfoSizeW(path.c_str(), &ignored);
-  ASSERT_GT(size, 0u);
-  std::vector<char> block(size);
-  ASSERT_TRUE(::GetFileVersionInfoW(path.c_str(), 0, size, block.data()));
-  VS_FIXEDFILEINFO* fixed = nullptr;
-  UINT length = 0;
-  ASSERT_TRUE(::VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
-  EXPECT_EQ(fixed->dwFileVersionMS, 0x00010001u);
-  EXPECT_EQ(fixed->dwFileVersionLS, 0x000C0000u);
-  EXPECT_EQ(fixed->dwProductVersionMS, 0x00010001u);
-  EXPECT_EQ(fixed->dwProductVersionLS, 0x000C0000u);
-  auto value = [&](const wchar_t* name) {
-    wchar_t* text = nullptr;
-    UINT chars = 0;
-    std::wstring key = std::wstring(L"\\StringFileInfo\\080404B0\\") + name;
-    if (!::VerQueryValueW(block.data(), key.c_str(), reinterpret_cast<void**>(&text), &chars) || !text) return std::wstring();
-    return std::wstring(text);
+// Both programs carry the build's version, each under its own names.
+TEST(ProgramVersion, NumbersAndStringsOfBothPrograms) {
+  const struct {
+    const wchar_t* file;
+    const wchar_t* internalName;
+    const wchar_t* description;
+  } kPrograms[] = {
+      {L"Ravelmoss.exe", L"Ravelmoss", L"Ravelmoss 电脑清理"},
+      {L"ravelmoss-cli.exe", L"ravelmoss-cli", L"Ravelmoss 电脑清理 (command line)"},
   };
-  EXPECT_EQ(value(L"FileVersion"), L"1.1.12");
-  EXPECT_EQ(value(L"ProductVersion"), L"1.1.12");
-  EXPECT_EQ(value(L"ProductName"), L"Ravelmoss");
-  EXPECT_EQ(value(L"InternalName"), L"Ravelmoss");
-  EXPECT_EQ(value(L"OriginalFilename"), L"Ravelmoss.exe");
-  EXPECT_EQ(value(L"FileDescription"), L"Ravelmoss 电脑清理");
+  const DWORD high = (RAVEL_VERSION_MAJOR << 16) | RAVEL_VERSION_MINOR, low = RAVEL_VERSION_PATCH << 16;
+  for (const auto& program : kPrograms) {
+    SCOPED_TRACE(narrow(program.file));
+    std::wstring path = programPath(program.file);
+    DWORD ignored = 0;
+    DWORD size = ::GetFileVersionInfoSizeW(path.c_str(), &ignored);
+    ASSERT_GT(size, 0u);
+    std::vector<char> block(size);
+    ASSERT_TRUE(::GetFileVersionInfoW(path.c_str(), 0, size, block.data()));
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(::VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+    EXPECT_EQ(fixed->dwFileVersionMS, high);
+    EXPECT_EQ(fixed->dwFileVersionLS, low);
+    EXPECT_EQ(fixed->dwProductVersionMS, high);
+    EXPECT_EQ(fixed->dwProductVersionLS, low);
+    auto value = [&](const wchar_t* name) {
+      wchar_t* text = nullptr;
+      UINT chars = 0;
+      std::wstring key = std::wstring(L"\\StringFileInfo\\080404B0\\") + name;
+      if (!::VerQueryValueW(block.data(), key.c_str(), reinterpret_cast<void**>(&text), &chars) || !text)
+        return std::wstring();
+      return std::wstring(text);
+    };
+    EXPECT_EQ(value(L"FileVersion"), widen(RAVEL_VERSION_TEXT));
+    EXPECT_EQ(value(L"ProductVersion"), widen(RAVEL_VERSION_TEXT));
+    EXPECT_EQ(value(L"ProductName"), L"Ravelmoss");
+    EXPECT_EQ(value(L"InternalName"), program.internalName);
+    EXPECT_EQ(value(L"OriginalFilename"), program.file);
+    EXPECT_EQ(value(L"FileDescription"), program.description);
+  }
 }
 
 TEST(BuiltinPictures, SizesAndColours) {
@@ -158,7 +184,8 @@ TEST(HelpText, Utf8WithLineFeedsOnly) {
   EXPECT_EQ(text.find('\r'), std::string::npos);
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 86);
   EXPECT_EQ(text.back(), '\n');
-  EXPECT_EQ(text.rfind("Ravelmoss 电脑清理 v1.1.3 使用说明\n================================\n官网：", 0), 0u);
+  const std::string title = "Ravelmoss 电脑清理 v" RAVEL_VERSION_TEXT " 使用说明\n";
+  EXPECT_EQ(text.rfind(title + "================================\n官网：", 0), 0u);
   EXPECT_TRUE(isWellFormedUtf16(widen(text)));
   EXPECT_EQ(narrow(widen(text)), text);  // valid UTF-8 throughout
   size_t headings = 0;

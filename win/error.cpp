@@ -28,11 +28,17 @@ std::wstring systemMessage(DWORD code) {
   return text;
 }
 
-Error fileError(std::wstring_view op, std::wstring_view path, DWORD code) {
+Error programError(std::wstring_view op, std::wstring_view path, std::wstring_view reason, DWORD code) {
   std::wstring message;
-  message.reserve(op.size() + path.size() + 64);
-  message.append(op).append(L" ").append(path).append(L": ").append(systemMessage(code));
+  message.reserve(op.size() + path.size() + reason.size() + 3);
+  message.append(op);
+  if (!path.empty()) message.append(L" ").append(path);
+  message.append(L": ").append(reason);
   return Error{std::move(message), code};
+}
+
+Error fileError(std::wstring_view op, std::wstring_view path, DWORD code) {
+  return programError(op, path, systemMessage(code), code);
 }
 
 Error lastFileError(std::wstring_view op, std::wstring_view path) {

@@ -24,8 +24,12 @@ using MaybeError = std::optional<Error>;
 // in English; trailing line breaks removed.
 std::wstring systemMessage(DWORD code);
 
-// "op path: reason" for a failed file operation.
+// "op path: reason" for a failed file operation, the reason being the
+// system's text for `code`.
 Error fileError(std::wstring_view op, std::wstring_view path, DWORD code);
+// The same with the program's own reason (in Chinese, as the window
+// speaks); `code` is the nearest system code, for callers that test it.
+Error programError(std::wstring_view op, std::wstring_view path, std::wstring_view reason, DWORD code);
 // The same, taking the calling thread's last error.
 Error lastFileError(std::wstring_view op, std::wstring_view path);
 

@@ -6,6 +6,9 @@ BUILD_DIR=${RAVEL_BUILD_DIR:-$RAVEL_ROOT/build}
 
 BUILD_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix mingw-w64-tools nlohmann-json3-dev googletest)
 WINE_PACKAGES=(wine wine64 xvfb xdotool x11-utils fonts-wqy-microhei imagemagick)
+# wixl builds the Windows Installer package (scripts/package, and the
+# package test that scripts/test runs).
+PACKAGE_PACKAGES=(wixl)
 
 # Installs whichever of the named Debian packages are missing; silent when
 # all are there.

@@ -39,7 +39,8 @@ std::wstring commandLineFor(const std::wstring& exe, const std::vector<std::wstr
 }
 }  // namespace
 
-ProgramResult runProgram(const std::wstring& exeName, const std::vector<std::wstring>& args) {
+ProgramResult runProgram(const std::wstring& exeName, const std::vector<std::wstring>& args,
+                         const ProgramStreams& streams) {
   const std::wstring exe = programPath(exeName);
   std::wstring commandLine = commandLineFor(exe, args);
 
@@ -54,9 +55,9 @@ ProgramResult runProgram(const std::wstring& exeName, const std::vector<std::wst
   STARTUPINFOW si{};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdInput = nullptr;
+  si.hStdInput = streams.input;
   si.hStdOutput = outWrite;
-  si.hStdError = errWrite;
+  si.hStdError = streams.error ? streams.error : errWrite;
   PROCESS_INFORMATION pi{};
   ProgramResult result;
   if (!::CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {

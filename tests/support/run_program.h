@@ -12,7 +12,17 @@ struct ProgramResult {
   std::string err;
 };
 
-ProgramResult runProgram(const std::wstring& exeName, const std::vector<std::wstring>& args);
+// The program's standard input and error stream. By default it reads
+// nothing (no handle) and its error stream is captured through a pipe; a
+// test gives a console's handles here to run it on that console. Whatever
+// goes to a handle given here is not captured.
+struct ProgramStreams {
+  void* input = nullptr;
+  void* error = nullptr;
+};
+
+ProgramResult runProgram(const std::wstring& exeName, const std::vector<std::wstring>& args,
+                         const ProgramStreams& streams = {});
 
 }  // namespace ravel::test
 

@@ -1,0 +1,60 @@
+#include "cli/usage.h"
+
+#include <string>
+
+#include "cli/commands.h"
+#include "cli/console.h"
+#include "ravel_version.h"
+
+namespace ravel::cli {
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: ravelmoss-cli <command> [options]\n"
+    "commands:\n"
+    "  scan [--json]                             weigh the twelve categories\n"
+    "  preview ID [--json]                       list the files a clean of ID would take now\n"
+    "  clean (--recommended | ID...) [--yes] [--json]\n"
+    "                                            clean those categories as one run\n"
+    "  history [--json]                          the cleaning history\n"
+    "  batches [--json]                          list the staging batches, newest first\n"
+    "  restore ID                                put batch ID's files back where they were\n"
+    "  purge ID                                  delete batch ID for good\n"
+    "  help, -h, --help                          this text\n"
+    "  --version                                 the program's version\n";
+
+constexpr std::string_view kExitCodes =
+    "exit codes:\n"
+    "  0  done\n"
+    "  1  done, but some files were skipped (clean) or stayed in the batch (restore)\n"
+    "  2  bad usage, or clean without --yes when standard input is not a console\n"
+    "  3  no batch has the id given (restore, purge)\n"
+    "  4  internal error (out of memory, an unexpected failure)\n";
+
+}  // namespace
+
+int usage() {
+  err(kUsage);
+  return kExitUsage;
+}
+
+int usageError(std::string_view what) {
+  err("ravelmoss-cli: " + std::string(what) + "\n");
+  return usage();
+}
+
+int help() {
+  out("ravelmoss-cli " RAVEL_VERSION_TEXT " - Ravelmoss 电脑清理 on the command line\n\n");
+  out(kUsage);
+  out("\n");
+  out(kExitCodes);
+  return kExitOk;
+}
+
+int version() {
+  out("ravelmoss-cli " RAVEL_VERSION_TEXT "\n");
+  return kExitOk;
+}
+
+}  // namespace ravel::cli

@@ -1,0 +1,7 @@
+# The console program's conventions: its plumbing on its own, its words and
+# exit codes end to end, and its behaviour on a console.
+ravel_add_test(cli_support_test SOURCES test_main.cpp cli_support_test.cpp LIBS ravel_cli_support)
+ravel_add_test(cli_options_test SOURCES test_main.cpp cli_options_test.cpp LIBS ravel_version)
+add_dependencies(cli_options_test ravelmoss-cli)
+ravel_add_test(cli_console_test SOURCES test_main.cpp cli_console_test.cpp)
+add_dependencies(cli_console_test ravelmoss-cli)
