@@ -201,7 +201,7 @@ Peak memory is the peak working set the run added above its start.
 - **Manifest load** reads the file as a stream of parser events
   (nlohmann-json's SAX interface) and makes each entry as its values go by,
   with no document in between, and with no limit on the file's size. It
-  runs at about 80 MB/s, while the raw read only copies the bytes from the
+  runs at about 120 MB/s, while the raw read only copies the bytes from the
   page cache at over 1 GB/s; a general JSON parser does not come within
   3 × of that copy, and a parser written for the manifest's own layout
   would be a second reader of the file to keep in step with the first.
