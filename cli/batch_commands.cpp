@@ -7,6 +7,7 @@
 #include "cli/options.h"
 #include "engine/clean_category.h"
 #include "staging/manifest.h"
+#include "staging/running_batch.h"
 #include "staging/staging_ops.h"
 #include "win/utf.h"
 
@@ -15,19 +16,25 @@ namespace ravel::cli {
 namespace {
 
 // Runs `act` on the batch named by the one argument: 2 on bad usage, 3
-// when no batch has that id, kExitBusy when another program holds its
-// manifest open.
+// when no batch has that id, 5 while a clean is still writing it (its
+// record is not whole yet) or another program holds its manifest open.
 int onBatch(const Args& args, const std::function<int(batchManifest&)>& act) {
   CommandArgs given(args, {}, 1, "batch id");
   if (!given.fault().empty()) return usageError(given.fault());
   if (given.words().empty() || given.words()[0].empty()) return usageError("missing batch id");
   const std::wstring& id = given.words()[0];
   std::vector<std::wstring> busy;
-  for (batchManifest& b : loadManifests(&busy))
-    if (b.ID == id) return act(b);
+  for (batchManifest& b : loadManifests(&busy)) {
+    if (b.ID != id) continue;
+    if (batchIsRunning(b.ID)) {
+      err("batch " + narrow(b.ID) + " is still being written by a clean in progress; try again when it has finished\n");
+      return kExitBatchBusy;
+    }
+    return act(b);
+  }
   if (std::find(busy.begin(), busy.end(), id) != busy.end()) {
     err("batch " + narrow(id) + " is busy: another program holds its manifest open; try again later\n");
-    return kExitBusy;
+    return kExitBatchBusy;
   }
   err("no batch " + narrow(id) + "\n");
   return kExitNoBatch;

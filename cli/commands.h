@@ -19,7 +19,7 @@ constexpr int kExitPartial = 1;  // a clean skipped files, or a restore or a pur
 constexpr int kExitUsage = 2;
 constexpr int kExitNoBatch = 3;   // no batch has the id given
 constexpr int kExitInternal = 4;  // out of memory, or a failure nobody foresaw
-constexpr int kExitBusy = 5;      // another program holds the batch's manifest open
+constexpr int kExitBatchBusy = 5;  // a clean is still writing the batch, or another program holds its manifest
 
 int scanCommand(const Args& args);
 int previewCommand(const Args& args);

@@ -30,7 +30,8 @@ constexpr std::string_view kExitCodes =
     "  1  done, but some files were skipped (clean) or stayed in the batch (restore)\n"
     "  2  bad usage, or clean without --yes when standard input is not a console\n"
     "  3  no batch has the id given (restore, purge)\n"
-    "  4  internal error (out of memory, an unexpected failure)\n";
+    "  4  internal error (out of memory, an unexpected failure)\n"
+    "  5  the batch is busy: a clean is still writing it (restore, purge)\n";
 
 }  // namespace
 

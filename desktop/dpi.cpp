@@ -27,4 +27,9 @@ unsigned windowDpi(HWND window) {
 
 int dip(int units, unsigned dpi) { return ::MulDiv(units, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI); }
 
+void moveToSuggestedRect(HWND window, LPARAM suggested) {
+  const RECT& r = *reinterpret_cast<const RECT*>(suggested);
+  ::SetWindowPos(window, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 }  // namespace ravel

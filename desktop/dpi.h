@@ -14,4 +14,9 @@ unsigned windowDpi(HWND window);
 // A length in 96-dpi units, in pixels at this DPI (rounded to nearest).
 int dip(int units, unsigned dpi);
 
+// WM_DPICHANGED: moves the window to the rectangle that Windows suggests
+// (the message's LPARAM); the caller then re-creates its fonts and lays
+// itself out again.
+void moveToSuggestedRect(HWND window, LPARAM suggested);
+
 }  // namespace ravel

@@ -7,6 +7,7 @@
 #include "staging/batch_journal.h"
 #include "staging/batch_stager.h"
 #include "staging/data_dir.h"
+#include "staging/running_batch.h"
 
 namespace ravel {
 
@@ -51,6 +52,9 @@ CleanRunResult runClean(const CategoryList& cats, const RunProgressFn& progress,
   std::optional<BatchJournal> journal;
   Error journalError{L"stage: 暂存区不可用", ERROR_NOT_READY};
   if (stagesAny(cats)) journal = BatchJournal::start(batch, journalError);
+  // Held until the run returns: restore and purge refuse a batch a run is
+  // still writing.
+  const RunningBatchMark running = journal ? markBatchRunning(batch.ID) : RunningBatchMark();
   BatchStager stager(batch, journal ? &*journal : nullptr);
   UnavailableStaging unavailable(journalError);
   StagingArea* staging = journal ? static_cast<StagingArea*>(&stager) : &unavailable;

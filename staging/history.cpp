@@ -7,6 +7,7 @@
 #include "fs/whole_file.h"
 #include "staging/guarded_file.h"
 #include "staging/data_dir.h"
+#include "staging/guarded_file.h"
 
 namespace ravel {
 
@@ -102,6 +103,10 @@ int64_t ledgerTotal(const std::vector<historyEntry>& ledger) {
   int64_t total = 0;
   for (const historyEntry& e : ledger) total = addClamped(total, e.FreedBytes);
   return total;
+}
+
+void removeHistory() {
+  (void)removeDataFile(L"", L"history.json");  // the ledger never reports a failure
 }
 
 }  // namespace ravel

@@ -21,6 +21,9 @@ std::vector<historyEntry> loadHistory();
 // one that another program holds, or that cannot be read at all, is left
 // as it is and the entry is not recorded.
 void appendHistory(int64_t freedBytes);
+// Removes the ledger file (never anything else: a link planted in its
+// place is not followed); failures are ignored.
+void removeHistory();
 
 // The sum of the entries' figures, held at the largest 64-bit value.
 int64_t ledgerTotal(const std::vector<historyEntry>& ledger);

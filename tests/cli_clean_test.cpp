@@ -3,6 +3,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "staging/running_batch.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_tree.h"
 #include "win/utf.h"
@@ -79,6 +80,28 @@ TEST_F(CliClean, StagesExactlyWhatTheScanCountedAndRestoresItUnchanged) {
   EXPECT_EQ(restore.exitCode, 0) << restore.out << restore.err;
   for (const auto& [rel, content] : junk_) EXPECT_EQ(test::readFile(t.path(rel)), content);
   EXPECT_TRUE(runJson({L"batches", L"--json"}).empty());
+}
+
+// A batch whose clean is still running (here: its mark held by this
+// process) is neither restored nor purged; once the run has ended it is.
+TEST_F(CliClean, RestoreAndPurgeRefuseABatchThatACleanIsStillWriting) {
+  json clean = runJson({L"clean", L"usertemp", L"--yes", L"--json"});
+  ASSERT_TRUE(clean["batch"].is_string());
+  const std::wstring id = ravel::widen(clean["batch"].get<std::string>());
+  {
+    RunningBatchMark running = markBatchRunning(id);
+    ASSERT_TRUE(running);
+    for (const wchar_t* command : {L"restore", L"purge"}) {
+      test::ProgramResult run = test::runProgram(L"ravelmoss-cli.exe", {command, id});
+      EXPECT_EQ(run.exitCode, 5) << run.out << run.err;
+      EXPECT_NE(run.err.find("still being written by a clean in progress"), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(runJson({L"batches", L"--json"}).size(), 1u);
+    EXPECT_FALSE(test::pathExists(t.path(L"Temp\\a.tmp")));
+  }
+  test::ProgramResult restore = test::runProgram(L"ravelmoss-cli.exe", {L"restore", id});
+  EXPECT_EQ(restore.exitCode, 0) << restore.out << restore.err;
+  EXPECT_EQ(test::readFile(t.path(L"Temp\\a.tmp")), "alpha");
 }
 
 TEST_F(CliClean, RecommendedCleansWhatSmartCleanWouldTickAndNeverWindowsOld) {

@@ -9,6 +9,7 @@ set_tests_properties(plant_persist_fixtures PROPERTIES FIXTURES_SETUP persist)
 
 ravel_add_test(persist_format_test SOURCES test_main.cpp persist_format_test.cpp LIBS ravel_staging)
 ravel_add_test(staging_ops_test SOURCES test_main.cpp staging_ops_test.cpp LIBS ravel_staging FIXTURES persist)
+ravel_add_test(running_batch_test SOURCES test_main.cpp running_batch_test.cpp LIBS ravel_clean ravel_staging ravel_settings)
 ravel_add_test(settings_test SOURCES test_main.cpp settings_test.cpp LIBS ravel_settings)
 
 add_test(NAME cli_batches_test COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/cli_batches_test.sh $<TARGET_FILE:ravelmoss-cli>)

@@ -8,6 +8,7 @@
 #include "staging/data_dir.h"
 #include "staging/recovery.h"
 #include "staging/staging_ops.h"
+#include "tests/support/staged_batch.h"
 #include "tests/support/temp_tree.h"
 #include "win/long_path.h"
 #include "win/unique_handle.h"
@@ -144,18 +145,7 @@ class Staging : public ::testing::Test {
   // Stages each original (creating it with the content given) into batch id.
   batchManifest stage(const std::wstring& id, const std::vector<std::pair<std::wstring, std::string>>& files,
                       const char* createdAt = "2026-12-15T10:20:30+08:00") {
-    batchManifest m;
-    m.ID = id;
-    m.CreatedAt = *parseRfc3339(createdAt);
-    for (const auto& [orig, content] : files) {
-      test::writeFile(orig, content);
-      const std::wstring staged = stagedPathFor(id, static_cast<int64_t>(m.Entries.size()));
-      MaybeError moved = moveFile(orig, staged);
-      EXPECT_FALSE(moved) << narrow(moved ? moved->message : L"");
-      m.Entries.push_back({orig, staged, static_cast<int64_t>(content.size())});
-    }
-    EXPECT_FALSE(saveManifest(m));
-    return m;
+    return test::stageBatch(id, createdAt, files);
   }
 };
 

@@ -7,3 +7,11 @@ ravel_add_test(ui_resources_test SOURCES test_main.cpp ui_resources_test.cpp LIB
 # The resources test reads both programs beside itself.
 add_dependencies(ui_resources_test Ravelmoss ravelmoss-cli)
 ravel_add_test(ui_flow_test SOURCES test_main.cpp ui_flow_test.cpp ui_test.rc LIBS ravel_ui ravel_pictures comctl32)
+# The tray, the settings commands and the dialogs, in a Wine virtual
+# desktop: its taskbar has the notification area that the tray icon needs.
+add_test(NAME ui_virtual_desktop COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/support/virtual_desktop.sh ui_desktop_test.exe)
+set_tests_properties(ui_virtual_desktop PROPERTIES FIXTURES_SETUP desktop)
+ravel_add_test(ui_desktop_test SOURCES test_main.cpp ui_desktop_test.cpp ui_test.rc LIBS ravel_ui ravel_pictures comctl32
+  FIXTURES desktop)
+ravel_add_test(ui_staging_test SOURCES test_main.cpp ui_staging_test.cpp ui_test.rc LIBS ravel_ui ravel_pictures comctl32)
+ravel_add_test(ui_row_test SOURCES test_main.cpp ui_row_test.cpp ui_test.rc LIBS ravel_ui ravel_pictures comctl32)

@@ -15,18 +15,15 @@
 #include "tests/support/temp_tree.h"
 #include "tests/ui_window_fixture.h"
 #include "ui/commands.h"
-#include "ui/flow_texts.h"
+#include "ui/main_view.h"
 #include "ui/status.h"
+#include "ui/texts.h"
+#include "ui/tray.h"
 #include "win/unique_handle.h"
 #include "win/utf.h"
 
 namespace ravel {
 namespace {
-
-struct Message {
-  std::wstring text, title;
-  UINT style;
-};
 
 // Records every text a label is given, however quickly the next follows.
 class TextRecorder {
@@ -64,10 +61,7 @@ class FlowTest : public MainWindowTest {
     tree.file(L"Temp\\fresh.tmp", "new", test::hoursAgo(1));
     tree.file(L"local\\Google\\Chrome\\User Data\\Default\\Cache\\c1", std::string(500, 'c'));
     tree.dir(L"Windows\\Temp");
-    state.answerMessage = [this](const std::wstring& text, const std::wstring& title, UINT style) {
-      messages.push_back({text, title, style});
-      return answer;
-    };
+    recordMessages();
     open();
   }
   void TearDown() override {
@@ -82,13 +76,12 @@ class FlowTest : public MainWindowTest {
   test::ScopedEnv temp{L"TEMP", tree.path(L"Temp")};
   test::ScopedEnv profile{L"USERPROFILE", tree.path(L"home")};
   test::ScopedEnv programData{L"ProgramData", tree.path(L"ProgramData")};
-  std::vector<Message> messages;
-  int answer = IDYES;
 };
 
 TEST_F(FlowTest, AScanFillsTheTableRowByRowAndEndsWithItsTexts) {
   TextRecorder status(state.statusLabel);
   bool sawPartialTable = false;
+  ::SetFocus(state.scanButton);  // as a click on it leaves it
   runCommand(state, cmdScan);
   EXPECT_TRUE(state.busy);
   EXPECT_TRUE(::IsWindowVisible(state.progressBar));
@@ -110,6 +103,7 @@ TEST_F(FlowTest, AScanFillsTheTableRowByRowAndEndsWithItsTexts) {
   EXPECT_EQ(itemText(state.catTable, 0, 2), L"2");
   EXPECT_FALSE(::IsWindowVisible(state.progressBar));
   EXPECT_TRUE(::IsWindowEnabled(state.scanButton));
+  EXPECT_EQ(::GetFocus(), state.catTable);  // back to the table, whatever had it before
 }
 
 TEST_F(FlowTest, CommandsDoNothingWhileBusy) {
@@ -237,6 +231,40 @@ TEST_F(FlowTest, ClosingDuringACleanStopsItRecordsTheBatchAndCloses) {
   EXPECT_GT(counts.restored, 0);
   for (int i = 0; i < 300; ++i)
     EXPECT_EQ(test::readFile(tree.path(L"Temp\\many\\f" + std::to_wstring(i))), "file " + std::to_string(i));
+}
+
+TEST_F(FlowTest, ClosingDuringACleanWithTheTrayHidesTheWindowAndTheCleanGoesOn) {
+  for (int i = 0; i < 300; ++i) tree.file(L"Temp\\many\\f" + std::to_wstring(i), "file " + std::to_string(i));
+  settings.ConfirmClean = false;
+  state.notifyIcon = [](DWORD, NOTIFYICONDATAW*) { return TRUE; };  // an icon the tray takes
+  setupTray(state);
+  ASSERT_NE(state.trayIcon.load(), 0u);
+  runCommand(state, cmdScan);
+  waitIdle();
+  runCommand(state, cmdClean);
+  ASSERT_TRUE(pumpUntil([&] { return state.progressCategory != nullptr; }));
+  ::PostMessageW(state.mainWindow, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(pumpUntil([&] { return !::IsWindowVisible(window); }));
+  EXPECT_TRUE(::IsWindow(window));
+  EXPECT_FALSE(state.stopClean.load()) << "hiding must not stop the clean";
+
+  // The clean runs to its end, hidden; its report waits for the window.
+  waitIdle();
+  pump();
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(textOf(state.statusLabel), L"清理完成");
+  for (int i = 0; i < 300; ++i) EXPECT_FALSE(test::pathExists(tree.path(L"Temp\\many\\f" + std::to_wstring(i))));
+  ASSERT_EQ(loadHistory().size(), 1u);
+
+  showFromTray(state);
+  ASSERT_TRUE(pumpUntil([&] { return !messages.empty(); }));
+  EXPECT_EQ(messages[0].title, L"清理报告");
+  EXPECT_TRUE(::IsWindowVisible(window));
+  EXPECT_TRUE(state.busy) << "the rescan follows the report";
+  waitIdle();
+  showFromTray(state);  // the report shows once
+  pump();
+  EXPECT_EQ(messages.size(), 1u);
 }
 
 }  // namespace

@@ -11,8 +11,12 @@
 #include "desktop/placement_math.h"
 #include "engine/catalogue.h"
 #include "ui/app_state.h"
+#include "ui/main_view.h"
+#include "ui/batch_model.h"
 #include "ui/startup_rules.h"
 #include "ui/status.h"
+#include "ui/texts.h"
+#include "win/command_line.h"
 #include "win/utf.h"
 
 namespace ravel {
@@ -128,6 +132,60 @@ TEST(StartupRules, AutoStartMigrationRunsOnce) {
 
 LocalTime at(int64_t seconds) { return LocalTime{seconds * 1'000'000'000, 480}; }
 
+TEST(StagingTexts, BatchCellsAndBoxes) {
+  // The time as the manifest records it, at its own offset.
+  const std::pair<const char*, const wchar_t*> times[] = {
+      {"2025-03-07T09:05:03+08:00", L"2025-03-07 09:05:03"},
+      {"2025-03-07T09:05:03.999999999+08:00", L"2025-03-07 09:05:03"},
+      {"2025-12-31T23:59:59-05:30", L"2025-12-31 23:59:59"},
+      {"2026-01-01T00:00:00Z", L"2026-01-01 00:00:00"},
+  };
+  for (auto [rfc, shown] : times) EXPECT_EQ(batchTimeText(*parseRfc3339(rfc)), shown) << rfc;
+  EXPECT_EQ(drivesText({}), L"");
+  EXPECT_EQ(drivesText({L"D:"}), L"D:");
+  EXPECT_EQ(drivesText({L"C:", L"D:", L"\\\\nas\\share"}), L"C:、D:、\\\\nas\\share");
+  EXPECT_EQ(stagingSummaryText(0, 0, 0), L"共 0 批 · 0 个文件 · 占用 0 B（超过 7 天的批次会在启动时自动彻底删除）");
+  EXPECT_EQ(purgeQuestionText(2, 5, 1536),
+            L"确定彻底删除所勾选的 2 个批次吗？\n共 5 个文件（1.5 KB）将永久删除，不可恢复。");
+  EXPECT_EQ(restoreDoneText(3, 1), L"已恢复 3 个文件，跳过 1 个（原位置已被占用或文件缺失）。");
+  EXPECT_EQ(stagingFailedText(L"Access is denied."), L"打开暂存区失败：Access is denied.");
+}
+
+TEST(BatchModelRules, TicksBelongToListedRowsAndAReloadClearsThem) {
+  BatchModel model;
+  int resets = 0;
+  model.setRowsResetListener([&] { ++resets; });
+  batchManifest a, b;
+  a.ID = L"a";
+  a.Entries = {{L"C:\\x", L"s0", 10}, {L"D:\\y", L"s1", 20}};
+  b.ID = L"b";
+  model.reload({a, b});
+  EXPECT_EQ(resets, 1);
+  EXPECT_EQ(model.RowCount(), 2);
+  EXPECT_EQ(cellText(model.Value(0, 1)), L"30 B");
+  EXPECT_EQ(model.Value(0, 2), CellValue(int64_t{2}));
+  EXPECT_EQ(cellText(model.Value(0, 3)), L"C:、D:");
+  EXPECT_EQ(cellText(model.Value(1, 3)), L"");
+  for (auto [row, col] : {std::pair{-1, 0}, {2, 0}, {0, 4}, {0, -1}}) EXPECT_EQ(cellText(model.Value(row, col)), L"");
+
+  EXPECT_FALSE(model.SetChecked(1, true));
+  EXPECT_FALSE(model.SetChecked(5, true));
+  EXPECT_FALSE(model.SetChecked(-1, true));
+  EXPECT_TRUE(model.Checked(1));
+  EXPECT_FALSE(model.Checked(0));
+  EXPECT_FALSE(model.Checked(5));
+  model.SetChecked(0, true);
+  std::vector<batchManifest> ticked = model.selection();
+  ASSERT_EQ(ticked.size(), 2u);
+  EXPECT_EQ(ticked[0].ID, L"a");  // top to bottom
+  EXPECT_EQ(ticked[1].ID, L"b");
+
+  model.reload({b});
+  EXPECT_EQ(resets, 2);
+  EXPECT_FALSE(model.Checked(0));
+  EXPECT_TRUE(model.selection().empty());
+}
+
 TEST(StatusTexts, LedgerAndPurgeNote) {
   const std::wstring note = purgeNoteText(2);
   EXPECT_EQ(note, L"已自动彻底删除 2 个过期暂存批次（超过 7 天）");
@@ -143,7 +201,7 @@ TEST(StatusTexts, LedgerAndPurgeNote) {
       {{}, note, note + L" · 就绪 · 累计释放 0 B"},
       {{{at(1), 2048}}, note, note + L" · 上次清理释放 2.0 KB · 累计释放 2.0 KB"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ledgerStatusText(c.ledger, c.note), c.expected);
+  for (const auto& c : cases) EXPECT_EQ(defaultStatus(c.ledger, c.note), c.expected);
   EXPECT_EQ(summaryText(0, 0), L"已选 0 类 · 可清理 0 B");
   EXPECT_EQ(summaryText(7, 1048576), L"已选 7 类 · 可清理 1.0 MB");
 }
@@ -311,6 +369,39 @@ TEST_F(QueueTest, AStepThatRunsAModalLoopKeepsTheOrder) {
   queue.post([&] { seen.push_back(4); });
   pump(std::chrono::milliseconds(100));
   EXPECT_EQ(seen, (std::vector<int>{1, 3, 4, 5, 2}));
+}
+
+TEST(AboutAndHelpTexts, HostOfThePublishersAddress) {
+  const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+      {L"https://tazu.example/ravelmoss/", L"tazu.example"},
+      {L"https://tazu.example", L"tazu.example"},
+      {L"http://www.tazu.example:8080/a?b#c", L"www.tazu.example"},
+      {L"https://user:pw@tazu.example/x", L"tazu.example"},
+      {L"https://[2001:db8::1]:443/x", L"[2001:db8::1]"},
+      {L"tazu.example/tools", L"tazu.example"},
+  };
+  for (auto [url, host] : cases) EXPECT_EQ(hostOf(url), host) << narrow(url);
+  EXPECT_EQ(aboutLinkText(L"https://tazu.example/ravelmoss/"), L"官网：tazu.example（更多免费小工具）");
+}
+
+TEST(AboutAndHelpTexts, EveryLineBreakBecomesCrLf) {
+  EXPECT_EQ(withCrLf(L"a\nb\n\nc"), L"a\r\nb\r\n\r\nc");
+  EXPECT_EQ(withCrLf(L"a\r\nb\rc\n"), L"a\r\nb\r\nc\r\n");
+  EXPECT_EQ(withCrLf(L""), L"");
+}
+
+// The arguments the started program sees are the ones given, whatever
+// their spaces, quotes and backslashes.
+TEST(StartProgram, TheSystemsParserGivesTheArgumentsBack) {
+  const std::wstring args[] = {L"C:\\A B\\", L"say \"hi\"", L"a\\\"b", L"", L"url.dll,FileProtocolHandler",
+                               L"C:\\no\\spaces\\", L"tab\there"};
+  std::wstring line = commandLineOf(L"prog.exe", std::vector<std::wstring>(std::begin(args), std::end(args)));
+  int count = 0;
+  LPWSTR* parsed = ::CommandLineToArgvW(line.c_str(), &count);
+  ASSERT_TRUE(parsed);
+  ASSERT_EQ(count, 8);
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(std::wstring(parsed[i + 1]), args[i]) << i;
+  ::LocalFree(parsed);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "desktop/icons.h"
 #include "desktop/picture.h"
@@ -33,7 +34,47 @@ inline std::wstring itemText(HWND list, int row, int col) {
   return buffer;
 }
 
+// The column titles of a list view's header, left to right.
+inline std::vector<std::wstring> columnTitles(HWND list) {
+  HWND header = ListView_GetHeader(list);
+  std::vector<std::wstring> titles;
+  for (int col = 0; col < Header_GetItemCount(header); ++col) {
+    wchar_t buffer[64] = {};
+    HDITEMW item{};
+    item.mask = HDI_TEXT;
+    item.pszText = buffer;
+    item.cchTextMax = 64;
+    Header_GetItem(header, col, &item);
+    titles.emplace_back(buffer);
+  }
+  return titles;
+}
+
 inline bool itemChecked(HWND list, int row) { return ListView_GetCheckState(list, row) != 0; }
+
+// Clicks a row's check box as the user would.
+inline void clickCheckBox(HWND list, int row) {
+  RECT bounds{};
+  ASSERT_TRUE(ListView_GetItemRect(list, row, &bounds, LVIR_BOUNDS));
+  int y = (bounds.top + bounds.bottom) / 2;
+  for (int x = bounds.left; x < bounds.left + 60; ++x) {
+    LVHITTESTINFO hit{};
+    hit.pt = {x, y};
+    ListView_SubItemHitTest(list, &hit);
+    if (hit.iItem == row && (hit.flags & LVHT_ONITEMSTATEICON)) {
+      ::SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+      ::SendMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+      return;
+    }
+  }
+  FAIL() << "no check box found on row " << row;
+}
+
+// A message box the program asked for, as the tests' seam saw it.
+struct Message {
+  std::wstring text, title;
+  UINT style;
+};
 
 inline RECT rectIn(HWND parent, HWND child) {
   RECT r{};
@@ -58,7 +99,7 @@ class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     static const bool controls = [] {
-      INITCOMMONCONTROLSEX icc{sizeof icc, ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+      INITCOMMONCONTROLSEX icc{sizeof icc, ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES | ICC_LINK_CLASS};
       return ::InitCommonControlsEx(&icc) != 0;
     }();
     ASSERT_TRUE(controls);
@@ -99,24 +140,18 @@ class MainWindowTest : public ::testing::Test {
     c.Checked = c.DefaultOn && size > 0;
   }
 
-  // Clicks a row's check box as the user would.
+  // Clicks a row's check box of the category table as the user would.
   void clickTick(int r) {
-    HWND list = state.catTable;
-    RECT bounds{};
-    ASSERT_TRUE(ListView_GetItemRect(list, r, &bounds, LVIR_BOUNDS));
-    int y = (bounds.top + bounds.bottom) / 2;
-    for (int x = bounds.left; x < bounds.left + 60; ++x) {
-      LVHITTESTINFO hit{};
-      hit.pt = {x, y};
-      ListView_SubItemHitTest(list, &hit);
-      if (hit.iItem == r && (hit.flags & LVHT_ONITEMSTATEICON)) {
-        ::SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-        ::SendMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
-        pump();
-        return;
-      }
-    }
-    FAIL() << "no check box found on row " << r;
+    clickCheckBox(state.catTable, r);
+    pump();
+  }
+
+  // Every message box is answered with `answer` and recorded.
+  void recordMessages() {
+    state.answerMessage = [this](const std::wstring& text, const std::wstring& title, UINT style) {
+      messages.push_back({text, title, style});
+      return answer;
+    };
   }
 
   int defaultTicks() const {
@@ -130,6 +165,8 @@ class MainWindowTest : public ::testing::Test {
   Settings settings;
   AppState state;
   HWND window = nullptr;
+  std::vector<Message> messages;
+  int answer = IDYES;
 };
 
 // Pumps messages until `done` holds or the time runs out; false then.

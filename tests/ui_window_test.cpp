@@ -20,7 +20,9 @@
 #include "ui/commands.h"
 #include "ui/main_window.h"
 #include "ui/startup.h"
+#include "ui/main_view.h"
 #include "ui/status.h"
+#include "ui/texts.h"
 #include "win/utf.h"
 
 namespace ravel {
@@ -30,22 +32,13 @@ TEST_F(MainWindowTest, ShowsTheCategoriesAndTextsBeforeAScan) {
   open();
   EXPECT_EQ(textOf(window), L"Ravelmoss · 电脑清理");
   EXPECT_EQ(textOf(state.statusLabel), L"尚未扫描，点「开始扫描」");
-  EXPECT_EQ(textOf(state.footerLabel), L"就绪 · 累计释放 0 B");
+  // The ledger is read in the background; its text follows.
+  EXPECT_TRUE(pumpUntil([&] { return textOf(state.footerLabel) == L"就绪 · 累计释放 0 B"; }));
   EXPECT_EQ(textOf(state.summaryLabel), summaryText(defaultTicks(), 0));
+  EXPECT_EQ(::GetFocus(), state.catTable);
 
   HWND list = state.catTable;
-  HWND header = ListView_GetHeader(list);
-  ASSERT_EQ(Header_GetItemCount(header), 5);
-  const wchar_t* titles[] = {L"类别", L"大小", L"文件数", L"处理方式", L"说明"};
-  for (int col = 0; col < 5; ++col) {
-    wchar_t buffer[64] = {};
-    HDITEMW item{};
-    item.mask = HDI_TEXT;
-    item.pszText = buffer;
-    item.cchTextMax = 64;
-    Header_GetItem(header, col, &item);
-    EXPECT_EQ(std::wstring(buffer), titles[col]);
-  }
+  EXPECT_EQ(columnTitles(list), (std::vector<std::wstring>{L"类别", L"大小", L"文件数", L"处理方式", L"说明"}));
   ASSERT_EQ(ListView_GetItemCount(list), 12);
   for (int r = 0; r < 12; ++r) {
     const Category& c = *state.cats[r];
@@ -67,6 +60,34 @@ TEST_F(MainWindowTest, ShowsTheCategoriesAndTextsBeforeAScan) {
     EXPECT_FALSE(::GetWindowLongPtrW(b, GWL_STYLE) & BS_DEFPUSHBUTTON);
   }
   EXPECT_FALSE(::IsWindowVisible(state.progressBar));
+}
+
+// Tab and Shift+Tab go through the table and the buttons, as the window's
+// own message loop hands them on.
+TEST_F(MainWindowTest, TabMovesBetweenTheTableAndTheButtons) {
+  open();
+  ASSERT_EQ(::GetFocus(), state.catTable);
+  auto press = [&](UINT key, bool shift) {
+    BYTE keys[256] = {};
+    ::GetKeyboardState(keys);
+    keys[VK_SHIFT] = shift ? 0x80 : 0;
+    ::SetKeyboardState(keys);
+    MSG msg{::GetFocus(), WM_KEYDOWN, key, 1};
+    if (!handleMainWindowKeys(state, msg)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+    keys[VK_SHIFT] = 0;
+    ::SetKeyboardState(keys);
+    pump();
+  };
+  press(VK_TAB, false);
+  EXPECT_EQ(::GetFocus(), state.scanButton);
+  press(VK_TAB, false);
+  EXPECT_EQ(::GetFocus(), state.smartButton);
+  press(VK_TAB, true);
+  press(VK_TAB, true);
+  EXPECT_EQ(::GetFocus(), state.catTable);
 }
 
 TEST_F(MainWindowTest, MenusAndCheckMarks) {
@@ -238,27 +259,6 @@ TEST_P(MainWindowLayoutTest, SizesScaleWithTheDpi) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, MainWindowLayoutTest, ::testing::Values(96, 144));
-
-TEST_F(MainWindowTest, CloseEndsTheProgramUnlessATrayIconTakesTheWindow) {
-  settings.Tray = true;
-  open();
-  int hidden = 0;
-  state.hideToTray = [&] {
-    ++hidden;
-    ::ShowWindow(window, SW_HIDE);
-  };
-  state.trayIcon = 1;
-  ::SendMessageW(window, WM_CLOSE, 0, 0);
-  EXPECT_EQ(hidden, 1);
-  EXPECT_TRUE(::IsWindow(window));
-  EXPECT_TRUE(settings.Bounds.has_value());  // placement saved on every close
-
-  reallyExit(state);  // "退出": closes whatever the tray says
-  EXPECT_FALSE(::IsWindow(window));
-  EXPECT_EQ(hidden, 1);
-  EXPECT_EQ(state.mainWindow, nullptr);
-  EXPECT_EQ(state.catTable, nullptr);
-}
 
 TEST_F(MainWindowTest, CloseWithoutTrayIconEndsTheProgram) {
   settings.Tray = true;  // on, but the icon could not be made

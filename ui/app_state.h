@@ -6,11 +6,14 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "desktop/notify_icon.h"
 #include "engine/category.h"
 #include "settings/settings.h"
 #include "ui/cat_model.h"
@@ -55,10 +58,13 @@ struct AppState {
   MenuItemRef autoStartAction, trayAction, confirmAction, recentAction, purgeAction;
 
   // The notification-area icon by its uID, 0 while there is none; read by
-  // the minimise watcher.
+  // the minimise watcher (ui/tray.h).
   std::atomic<UINT> trayIcon{0};
-  // Hides the main window to the tray; set together with the tray icon.
-  std::function<void()> hideToTray;
+  // The one-time balloon of hiding to the tray has been shown in this run.
+  bool trayHintShown = false;
+  // The report of a clean that ended while the window was hidden in the
+  // tray: shown when the window comes back.
+  std::function<void()> pendingReport;
 
   // What each command of the menus, buttons and table runs; a command
   // without an entry does nothing.
@@ -67,10 +73,21 @@ struct AppState {
   // Steps from background tasks to the UI thread.
   UiQueue queue;
 
-  // Every message box of the main window goes through showMessage
+  // Every message box of the program goes through showMessage
   // (ui/message_box.h); tests answer here instead of a person. Empty: the
   // system's message box.
   std::function<int(const std::wstring& text, const std::wstring& title, UINT style)> answerMessage;
+  // Seams for what a test cannot see or answer otherwise; empty, the real
+  // thing. The notification area (Shell_NotifyIconW's contract); the
+  // choice in the tray icon's menu (a command id, 0 for none); every
+  // process the program starts (ui/start_program.h), true when started.
+  NotifyIconFn notifyIcon;
+  std::function<UINT()> chooseTrayMenuItem;
+  std::function<bool(const std::wstring& program, const std::vector<std::wstring>& args, bool hidden)> startedProgram;
+
+  // How many times the status line has been written; a text computed in
+  // the background is shown only if nothing was written meanwhile.
+  uint64_t footerWrites = 0;
 
   // The clean task in progress: `cleaning` while it runs (UI thread);
   // `stopClean` asks it to stop at the next file (read by the task);

@@ -1,25 +1,23 @@
 #include "ui/clean_flow.h"
 
 #include <windows.h>
-#include <commctrl.h>
 
 #include <algorithm>
-#include <thread>
 
 #include "staging/clean_report.h"
 #include "staging/clean_run.h"
 #include "staging/history.h"
 #include "ui/app_state.h"
-#include "ui/flow_texts.h"
+#include "ui/background.h"
+#include "ui/main_view.h"
 #include "ui/message_box.h"
 #include "ui/scan_flow.h"
 #include "ui/status.h"
+#include "ui/texts.h"
 
 namespace ravel {
 
 namespace {
-
-constexpr wchar_t kCleanTitle[] = L"开始清理";
 
 // Runs `command` once the first scan has completed: at once when one has,
 // else as the continuation of a scan started now.
@@ -32,37 +30,38 @@ bool scanFirst(AppState& state, void (*command)(AppState&)) {
 
 void cleanStarted(AppState& state) {
   state.progressCategory = nullptr;
-  HWND bar = state.progressBar;
-  if (!bar) return;
-  ::SendMessageW(bar, PBM_SETMARQUEE, FALSE, 0);
-  ::SetWindowLongPtrW(bar, GWL_STYLE, ::GetWindowLongPtrW(bar, GWL_STYLE) & ~LONG_PTR(PBS_MARQUEE));
-  ::SendMessageW(bar, PBM_SETRANGE32, 0, 100);
-  ::ShowWindow(bar, SW_SHOW);
+  showProgressSteps(state, 100);
 }
 
 void cleanProgressed(AppState& state, const Category& category, int64_t done) {
-  setLabelText(state.statusLabel, cleanProgressText(category.Name));
-  HWND bar = state.progressBar;
+  setStatusText(state, cleanProgressText(category.Name));
   const int64_t scannedCount = category.Count.load();
   if (state.progressCategory != &category) {
     state.progressCategory = &category;
-    if (bar) ::SendMessageW(bar, PBM_SETRANGE32, 0, static_cast<LPARAM>(progressRange(scannedCount)));
+    setProgressRange(state, progressRange(scannedCount));
   }
-  if (bar && done <= scannedCount) ::SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(done), 0);
+  if (done <= scannedCount) setProgressPosition(state, done);
 }
 
-void cleanReported(AppState& state, int64_t freed, int64_t skipped, const std::wstring& report) {
+void cleanReported(AppState& state, int64_t freed, int64_t skipped, int64_t freedInAll, const std::wstring& report) {
   setBusy(state, false);
   state.cleaning = false;
-  setLabelText(state.statusLabel, L"清理完成");
-  const int64_t freedInAll = ledgerTotal(loadHistory());
-  setLabelText(state.footerLabel, cleanDoneFooter(freed, skipped, freedInAll));
+  setStatusText(state, kCleanDoneStatus);
+  setFooterText(state, cleanDoneFooter(freed, skipped, freedInAll));
   if (state.closeAfterClean) {  // the window was closed meanwhile: the batch is recorded, now it may go
     if (state.mainWindow) ::PostMessageW(state.mainWindow, WM_CLOSE, 0, 0);
     return;
   }
-  showMessage(state, report, L"清理报告", MB_OK | MB_ICONINFORMATION);
-  startScan(state);
+  auto showReport = [&state, report] {
+    showMessage(state, report, kReportTitle, MB_OK | MB_ICONINFORMATION);
+    startScan(state);
+  };
+  // Hidden in the tray, the report waits for the window to come back.
+  if (state.mainWindow && !::IsWindowVisible(state.mainWindow)) {
+    state.pendingReport = showReport;
+    return;
+  }
+  showReport();
 }
 
 // The background task: the run, the ledger and the report. It touches no
@@ -73,7 +72,6 @@ void cleanTask(AppState& state, std::vector<Category*> request) {
     ticks.push_back(c->Checked.load());
     c->Checked = std::find(request.begin(), request.end(), c.get()) != request.end();
   }
-  state.queue.post([&state] { cleanStarted(state); });
   CleanRunResult run = runClean(
       state.cats,
       [&state](const Category& c, int64_t done) { state.queue.post([&state, &c, done] { cleanProgressed(state, c, done); }); },
@@ -82,8 +80,9 @@ void cleanTask(AppState& state, std::vector<Category*> request) {
 
   CleanTotals totals = totalsOf(run.results);
   appendHistory(totals.freed);
-  state.queue.post([&state, totals, report = reportText(run.results)] {
-    cleanReported(state, totals.freed, totals.skipped, report);
+  const int64_t freedInAll = ledgerTotal(loadHistory());
+  state.queue.post([&state, totals, freedInAll, report = reportText(run.results)] {
+    cleanReported(state, totals.freed, totals.skipped, freedInAll, report);
   });
 }
 
@@ -103,12 +102,12 @@ std::vector<Category*> tickedCategories(const AppState& state, int64_t& bytes) {
 void smartClean(AppState& state) {
   if (state.busy || scanFirst(state, smartClean)) return;
   for (const auto& c : state.cats) c->Checked = c->DefaultOn && c->Exists.load() && c->Size.load() > 0;
-  state.catModel.PublishRowsReset();
+  refreshTable(state);
   updateSummary(state);
   int64_t bytes = 0;
   size_t n = tickedCategories(state, bytes).size();
-  setLabelText(state.statusLabel, L"智能清理 · 已勾选推荐项");
-  setLabelText(state.footerLabel, smartCleanFooter(static_cast<int64_t>(n), bytes));
+  setStatusText(state, kSmartCleanStatus);
+  setFooterText(state, smartCleanFooter(static_cast<int64_t>(n), bytes));
 }
 
 void startClean(AppState& state) {
@@ -132,7 +131,8 @@ void cleanCats(AppState& state, std::vector<Category*> request) {
   state.cleaning = true;
   state.stopClean = false;
   state.closeAfterClean = false;
-  std::thread([&state, request = std::move(request)] { cleanTask(state, request); }).detach();
+  cleanStarted(state);
+  startTask([&state, request = std::move(request)] { cleanTask(state, request); });
 }
 
 bool deferCloseUntilCleanStops(AppState& state) {

@@ -22,6 +22,7 @@ enum Command : UINT {
   cmdAbout,           // "关于 Ravelmoss"
   cmdCleanRow,        // "清理此项", and activating a row
   cmdOpenRowLocation, // "打开文件位置"
+  cmdShowWindow,      // the tray icon's "打开 Ravelmoss"
 };
 
 }  // namespace ravel

@@ -4,6 +4,8 @@
 #include <optional>
 
 #include "desktop/picture.h"
+#include "ui/owned_window.h"
+#include "win/gdi_guard.h"
 #include "win/unique_handle.h"
 
 namespace ravel {
@@ -18,6 +20,8 @@ struct ImageView {
   std::optional<Picture> source;  // the icon's pixels, read once
   UniqueBitmap scaled;            // the picture at `scaledSide`, premultiplied
   int scaledSide = 0;
+
+  LRESULT handle(HWND window, UINT message, WPARAM wp, LPARAM lp);
 };
 
 void paint(HWND window, ImageView& view) {
@@ -37,33 +41,23 @@ void paint(HWND window, ImageView& view) {
       view.scaled = premultipliedBitmap(resizePicture(*view.source, w, h));
       view.scaledSide = w;
     }
-    if (view.scaled) {
-      HDC memory = ::CreateCompatibleDC(dc);
-      HGDIOBJ old = ::SelectObject(memory, view.scaled.get());
+    UniqueMemoryDc memory(view.scaled ? ::CreateCompatibleDC(dc) : nullptr);
+    if (memory) {
+      SelectedObject picture(memory.get(), view.scaled.get());
       BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-      ::GdiAlphaBlend(dc, (boxW - w) / 2, (boxH - h) / 2, w, h, memory, 0, 0, w, h, blend);
-      ::SelectObject(memory, old);
-      ::DeleteDC(memory);
+      ::GdiAlphaBlend(dc, (boxW - w) / 2, (boxH - h) / 2, w, h, memory.get(), 0, 0, w, h, blend);
     }
   }
   ::EndPaint(window, &ps);
 }
 
-LRESULT CALLBACK viewProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
-  auto* view = reinterpret_cast<ImageView*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+LRESULT ImageView::handle(HWND window, UINT message, WPARAM wp, LPARAM lp) {
   switch (message) {
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT:
-      if (view) {
-        paint(window, *view);
-        return 0;
-      }
-      break;
-    case WM_NCDESTROY:
-      delete view;
-      ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-      break;
+      paint(window, *this);
+      return 0;
   }
   return ::DefWindowProcW(window, message, wp, lp);
 }
@@ -71,20 +65,11 @@ LRESULT CALLBACK viewProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 HWND createImageView(HWND parent, HICON icon, COLORREF background) {
-  static const bool registered = [] {
-    WNDCLASSEXW wc{sizeof wc};
-    wc.lpfnWndProc = viewProc;
-    wc.hInstance = ::GetModuleHandleW(nullptr);
-    wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = kClassName;
-    return ::RegisterClassExW(&wc) != 0;
-  }();
-  if (!registered) return nullptr;
-  HWND window = ::CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, parent, nullptr,
-                                  ::GetModuleHandleW(nullptr), nullptr);
-  // The window owns its state from here on and frees it in WM_NCDESTROY.
-  if (window) ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new ImageView{icon, background}));
-  return window;
+  if (!registerOwnedClass<ImageView>(kClassName)) return nullptr;
+  auto view = std::make_unique<ImageView>();
+  view->icon = icon;
+  view->background = background;
+  return createOwnedWindow(std::move(view), 0, kClassName, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, parent);
 }
 
 }  // namespace ravel

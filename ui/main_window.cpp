@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -10,20 +11,24 @@
 #include "desktop/picture.h"
 #include "desktop/placement.h"
 #include "ui/box_layout.h"
-#include "ui/cat_table.h"
+#include "ui/check_table.h"
 #include "ui/clean_flow.h"
 #include "ui/commands.h"
+#include "ui/fonts.h"
 #include "ui/image_view.h"
+#include "ui/main_view.h"
+#include "ui/owned_window.h"
 #include "ui/startup_rules.h"
 #include "ui/status.h"
+#include "ui/texts.h"
+#include "ui/tray.h"
+#include "win/gdi_guard.h"
 
 namespace ravel {
 
 namespace {
 
 constexpr wchar_t kClassName[] = L"RavelmossMainWindow";
-constexpr wchar_t kTitle[] = L"Ravelmoss · 电脑清理";
-constexpr wchar_t kFontFace[] = L"Microsoft YaHei";
 
 constexpr COLORREF kHeaderBlue = RGB(47, 123, 255);
 constexpr COLORREF kSummaryBack = RGB(234, 241, 255);
@@ -32,6 +37,14 @@ constexpr COLORREF kStripBack = RGB(236, 239, 243);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 
 constexpr UINT kTableId = 2001;
+
+std::vector<TableColumn> categoryColumns() {
+  return {{kCategoryColumnTitles[0], 180},
+          {kCategoryColumnTitles[1], 105},
+          {kCategoryColumnTitles[2], 85},
+          {kCategoryColumnTitles[3], 85},
+          {kCategoryColumnTitles[4], 300}};
+}
 
 // How a label is drawn: its font, text colour and the background behind it.
 enum class FontRole { window, title, summary };
@@ -46,10 +59,10 @@ class MainWindow {
  public:
   MainWindow(AppState& state, MainIcons icons) : state_(state), icons_(std::move(icons)) {}
 
-  bool create(HWND window);
-  LRESULT handle(UINT message, WPARAM wp, LPARAM lp);
+  LRESULT handle(HWND window, UINT message, WPARAM wp, LPARAM lp);
 
  private:
+  bool create(HWND window);
   HWND label(const wchar_t* text, FontRole font, COLORREF textColour, COLORREF back);
   HWND button(const wchar_t* text, UINT command);
   HMENU buildMenus();
@@ -62,6 +75,7 @@ class MainWindow {
   SizeHint textHint(HWND widget) const;
   void closeRequested();
   void destroyed();
+  void activated(bool active);
 
   AppState& state_;
   MainIcons icons_;
@@ -72,7 +86,8 @@ class MainWindow {
   std::vector<LabelLook> labels_;
   std::unique_ptr<Box> layout_;
   std::vector<PaintedArea> painted_;
-  std::unique_ptr<CatTable> table_;
+  std::unique_ptr<CheckTable> table_;
+  HWND focus_ = nullptr;  // the child that had the focus when the window was last deactivated
   HWND image_ = nullptr;
   std::vector<HWND> buttons_;
   HMENU menuBar_ = nullptr;
@@ -87,32 +102,27 @@ class MainWindow {
   std::vector<MenuPicture> menuPictures_;
 };
 
-HFONT makeFont(int points, bool bold, unsigned dpi) {
-  return ::CreateFontW(-::MulDiv(points, static_cast<int>(dpi), 72), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE,
-                       FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                       DEFAULT_PITCH | FF_DONTCARE, kFontFace);
-}
-
 bool MainWindow::create(HWND window) {
   window_ = window;
   menuBar_ = buildMenus();
   if (!menuBar_ || !::SetMenu(window, menuBar_)) return false;
 
   image_ = createImageView(window, icons_.tile, kHeaderBlue);
-  HWND title = label(L"Ravelmoss", FontRole::title, kWhite, kHeaderBlue);
-  state_.statusLabel = label(L"就绪", FontRole::window, kWhite, kHeaderBlue);
-  state_.summaryLabel = label(L"已选 0 类 · 可清理 0 B", FontRole::summary, ::GetSysColor(COLOR_WINDOWTEXT), kSummaryBack);
-  HWND hint = label(L"暂存类先进暂存区，7 天内可恢复", FontRole::window, kHintText, kSummaryBack);
-  table_ = std::make_unique<CatTable>(window, kTableId, state_.catModel, [this](UINT command) {
-    runCommand(state_, command);
-  });
+  HWND title = label(kAppName, FontRole::title, kWhite, kHeaderBlue);
+  state_.statusLabel = label(kReadyText, FontRole::window, kWhite, kHeaderBlue);
+  state_.summaryLabel = label(summaryText(0, 0).c_str(), FontRole::summary, ::GetSysColor(COLOR_WINDOWTEXT), kSummaryBack);
+  HWND hint = label(kStagingHintText, FontRole::window, kHintText, kSummaryBack);
+  TableCommands rowCommands{[this](UINT command) { runCommand(state_, command); },
+                            cmdCleanRow,
+                            {{cmdCleanRow, kCleanRowTitle}, {cmdOpenRowLocation, kOpenLocationTitle}}};
+  table_ = std::make_unique<CheckTable>(window, kTableId, state_.catModel, categoryColumns(), std::move(rowCommands));
   state_.catTable = table_->window();
   state_.progressBar = ::CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD, 0, 0, 0, 0, window, nullptr,
                                          ::GetModuleHandleW(nullptr), nullptr);
-  state_.scanButton = button(L"开始扫描", cmdScan);
-  state_.smartButton = button(L"智能清理", cmdSmartClean);
-  state_.cleanButton = button(L"开始清理", cmdClean);
-  state_.stagingButton = button(L"暂存区", cmdStaging);
+  state_.scanButton = button(kScanText, cmdScan);
+  state_.smartButton = button(kSmartCleanText, cmdSmartClean);
+  state_.cleanButton = button(kCleanText, cmdClean);
+  state_.stagingButton = button(kStagingTitle, cmdStaging);
   state_.footerLabel = label(L"", FontRole::window, ::GetSysColor(COLOR_WINDOWTEXT), kStripBack);
   if (!image_ || !title || !state_.statusLabel || !state_.summaryLabel || !hint || !state_.catTable ||
       !state_.progressBar || !state_.footerLabel || buttons_.size() != 4) {
@@ -186,31 +196,31 @@ HMENU MainWindow::buildMenus() {
     }
     return nullptr;
   }
-  ::AppendMenuW(file, MF_STRING, cmdScan, L"开始扫描\tF5");
-  ::AppendMenuW(file, MF_STRING, cmdSmartClean, L"智能清理");
-  ::AppendMenuW(file, MF_STRING, cmdClean, L"开始清理");
+  ::AppendMenuW(file, MF_STRING, cmdScan, kScanMenuText);
+  ::AppendMenuW(file, MF_STRING, cmdSmartClean, kSmartCleanText);
+  ::AppendMenuW(file, MF_STRING, cmdClean, kCleanText);
   ::AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
-  ::AppendMenuW(file, MF_STRING, cmdStaging, L"暂存区");
-  ::AppendMenuW(file, MF_STRING, cmdOpenDataDir, L"打开数据文件夹");
+  ::AppendMenuW(file, MF_STRING, cmdStaging, kStagingTitle);
+  ::AppendMenuW(file, MF_STRING, cmdOpenDataDir, kOpenDataDirText);
   ::AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
-  ::AppendMenuW(file, MF_STRING, cmdExit, L"退出");
+  ::AppendMenuW(file, MF_STRING, cmdExit, kExitText);
 
-  ::AppendMenuW(settings, MF_STRING, cmdAutoStart, L"开机自启动");
-  ::AppendMenuW(settings, MF_STRING, cmdTray, L"最小化到系统托盘");
+  ::AppendMenuW(settings, MF_STRING, cmdAutoStart, kAutoStartText);
+  ::AppendMenuW(settings, MF_STRING, cmdTray, kTrayText);
   ::AppendMenuW(settings, MF_SEPARATOR, 0, nullptr);
-  ::AppendMenuW(settings, MF_STRING, cmdConfirm, L"清理前确认");
-  ::AppendMenuW(settings, MF_STRING, cmdRecent, L"跳过最近 24 小时文件");
-  ::AppendMenuW(settings, MF_STRING, cmdPurge, L"暂存区到期自动清理");
+  ::AppendMenuW(settings, MF_STRING, cmdConfirm, kConfirmText);
+  ::AppendMenuW(settings, MF_STRING, cmdRecent, kRecentText);
+  ::AppendMenuW(settings, MF_STRING, cmdPurge, kAutoPurgeText);
   ::AppendMenuW(settings, MF_SEPARATOR, 0, nullptr);
-  ::AppendMenuW(settings, MF_STRING, cmdClearHistory, L"清除清理记录");
+  ::AppendMenuW(settings, MF_STRING, cmdClearHistory, kClearHistoryText);
 
-  ::AppendMenuW(help, MF_STRING, cmdHelp, L"使用说明");
+  ::AppendMenuW(help, MF_STRING, cmdHelp, kHelpText);
   ::AppendMenuW(help, MF_SEPARATOR, 0, nullptr);
-  ::AppendMenuW(help, MF_STRING, cmdAbout, L"关于 Ravelmoss");
+  ::AppendMenuW(help, MF_STRING, cmdAbout, kAboutText);
 
-  ::AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"文件");
-  ::AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(settings), L"设置");
-  ::AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(help), L"帮助");
+  ::AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), kFileMenu);
+  ::AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(settings), kSettingsMenu);
+  ::AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(help), kHelpMenu);
 
   state_.autoStartAction = {settings, cmdAutoStart};
   state_.trayAction = {settings, cmdTray};
@@ -237,29 +247,16 @@ HFONT MainWindow::font(FontRole role) const {
   }
 }
 
-// A label's preferred size: its current text in its font, at least one
-// line high.
+// A label's preferred size: its current text in its font.
 SizeHint MainWindow::textHint(HWND widget) const {
-  return [this, widget](unsigned) {
-    wchar_t text[512];
-    int n = ::GetWindowTextW(widget, text, static_cast<int>(std::size(text)));
-    HDC dc = ::GetDC(widget);
-    HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(widget, WM_GETFONT, 0, 0)));
-    SIZE s{};
-    ::GetTextExtentPoint32W(dc, n > 0 ? text : L" ", n > 0 ? n : 1, &s);
-    TEXTMETRICW tm{};
-    ::GetTextMetricsW(dc, &tm);
-    ::SelectObject(dc, old);
-    ::ReleaseDC(widget, dc);
-    return SIZE{n > 0 ? s.cx + 2 : 0, tm.tmHeight};
-  };
+  return [widget](unsigned) { return labelTextSize(widget); };
 }
 
 void MainWindow::applyDpi() {
   dpi_ = windowDpi(window_);
-  windowFont_.reset(makeFont(9, false, dpi_));
-  titleFont_.reset(makeFont(12, true, dpi_));
-  summaryFont_.reset(makeFont(10, true, dpi_));
+  windowFont_ = makeUiFont(9, false, dpi_);
+  titleFont_ = makeUiFont(12, true, dpi_);
+  summaryFont_ = makeUiFont(10, true, dpi_);
   for (const LabelLook& l : labels_) ::SendMessageW(l.label, WM_SETFONT, reinterpret_cast<WPARAM>(font(l.font)), TRUE);
   for (HWND b : buttons_) ::SendMessageW(b, WM_SETFONT, reinterpret_cast<WPARAM>(windowFont_.get()), TRUE);
   if (state_.catTable) ::SendMessageW(state_.catTable, WM_SETFONT, reinterpret_cast<WPARAM>(windowFont_.get()), TRUE);
@@ -292,13 +289,12 @@ const MainWindow::MenuPicture* MainWindow::menuPicture(ULONG_PTR itemData) const
 void MainWindow::drawMenuPicture(const DRAWITEMSTRUCT& item) const {
   const MenuPicture* m = menuPicture(item.itemData);
   if (!m) return;
-  HDC memory = ::CreateCompatibleDC(item.hDC);
-  HGDIOBJ old = ::SelectObject(memory, m->bitmap.get());
+  UniqueMemoryDc memory(::CreateCompatibleDC(item.hDC));
+  if (!memory) return;
+  SelectedObject picture(memory.get(), m->bitmap.get());
   int top = item.rcItem.top + (item.rcItem.bottom - item.rcItem.top - m->side) / 2;
   BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  ::GdiAlphaBlend(item.hDC, item.rcItem.left, top, m->side, m->side, memory, 0, 0, m->side, m->side, blend);
-  ::SelectObject(memory, old);
-  ::DeleteDC(memory);
+  ::GdiAlphaBlend(item.hDC, item.rcItem.left, top, m->side, m->side, memory.get(), 0, 0, m->side, m->side, blend);
 }
 
 void MainWindow::relayout() {
@@ -328,14 +324,16 @@ HBRUSH MainWindow::brush(COLORREF colour) {
 
 void MainWindow::closeRequested() {
   saveBoundsNow(window_, state_.settings);
-  // A clean in progress stops at its next file and records its batch
-  // first; its last step closes the window again.
-  if (deferCloseUntilCleanStops(state_)) return;
+  // Hidden to the tray, the process lives on, and so does a clean in
+  // progress: its report waits for the window to come back.
   bool tray = state_.settings && state_.settings->Tray.load();
-  if (closeHidesWindow(tray, state_.trayIcon.load() != 0, state_.quitting.load()) && state_.hideToTray) {
-    state_.hideToTray();
+  if (closeHidesWindow(tray, state_.trayIcon.load() != 0, state_.quitting.load())) {
+    hideToTray(state_);
     return;
   }
+  // The process ends: a clean in progress stops at its next file and
+  // records its batch first; its last step closes the window again.
+  if (deferCloseUntilCleanStops(state_)) return;
   ::DestroyWindow(window_);
 }
 
@@ -349,8 +347,32 @@ void MainWindow::destroyed() {
   ::PostQuitMessage(0);
 }
 
-LRESULT MainWindow::handle(UINT message, WPARAM wp, LPARAM lp) {
+// The focus goes back to the child that had it when the window was left,
+// and to the category table at first.
+void MainWindow::activated(bool active) {
+  if (!active) {
+    HWND focus = ::GetFocus();
+    if (focus && ::IsChild(window_, focus)) focus_ = focus;
+    return;
+  }
+  HWND target = focus_ && ::IsWindow(focus_) && ::IsWindowEnabled(focus_) ? focus_ : state_.catTable;
+  if (target) ::SetFocus(target);
+}
+
+LRESULT MainWindow::handle(HWND window, UINT message, WPARAM wp, LPARAM lp) {
+  if (handleTrayMessage(state_, message, wp, lp)) return 0;
   switch (message) {
+    case WM_GETMINMAXINFO: {
+      auto* info = reinterpret_cast<MINMAXINFO*>(lp);
+      unsigned dpi = windowDpi(window);
+      info->ptMinTrackSize = {dip(720, dpi), dip(480, dpi)};
+      return 0;
+    }
+    case WM_CREATE:
+      return create(window) ? 0 : -1;
+    case WM_ACTIVATE:
+      activated(LOWORD(wp) != WA_INACTIVE);
+      return 0;
     case WM_SIZE:
     case kRelayoutMessage:
       relayout();
@@ -383,6 +405,14 @@ LRESULT MainWindow::handle(UINT message, WPARAM wp, LPARAM lp) {
       return TRUE;
     }
     case WM_COMMAND:
+      if (LOWORD(wp) == IDOK) {
+        // Enter: the window has no default button, so Enter presses the
+        // button that has the focus, if any.
+        HWND focus = ::GetFocus();
+        if (std::find(buttons_.begin(), buttons_.end(), focus) != buttons_.end())
+          runCommand(state_, static_cast<UINT>(::GetDlgCtrlID(focus)));  // may close the window: nothing after it
+        return 0;
+      }
       // Menu items, the F5 shortcut and button clicks share the command ids.
       if (lp == 0 || HIWORD(wp) == BN_CLICKED) {
         runCommand(state_, LOWORD(wp));
@@ -400,13 +430,10 @@ LRESULT MainWindow::handle(UINT message, WPARAM wp, LPARAM lp) {
         return 0;
       }
       break;
-    case WM_DPICHANGED: {
-      const RECT& suggested = *reinterpret_cast<const RECT*>(lp);
-      ::SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-                     suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    case WM_DPICHANGED:
+      moveToSuggestedRect(window, lp);
       applyDpi();
       return 0;
-    }
     case kRunStepsMessage:
       state_.queue.runPending();
       return 0;
@@ -417,58 +444,21 @@ LRESULT MainWindow::handle(UINT message, WPARAM wp, LPARAM lp) {
       destroyed();
       return 0;
   }
-  return ::DefWindowProcW(window_, message, wp, lp);
-}
-
-struct CreateParams {
-  AppState* state;
-  MainIcons* icons;
-};
-
-LRESULT CALLBACK mainProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
-  auto* self = reinterpret_cast<MainWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (message == WM_GETMINMAXINFO) {  // also before WM_CREATE
-    auto* info = reinterpret_cast<MINMAXINFO*>(lp);
-    unsigned dpi = windowDpi(window);
-    info->ptMinTrackSize = {dip(720, dpi), dip(480, dpi)};
-    return 0;
-  }
-  if (message == WM_CREATE) {
-    auto* params = static_cast<CreateParams*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
-    auto owned = std::make_unique<MainWindow>(*params->state, std::move(*params->icons));
-    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owned.get()));
-    self = owned.release();  // WM_NCDESTROY frees it, also when creation fails from here on
-    return self->create(window) ? 0 : -1;
-  }
-  if (message == WM_NCDESTROY) {
-    ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-    delete self;
-    return ::DefWindowProcW(window, message, wp, lp);
-  }
-  if (!self) return ::DefWindowProcW(window, message, wp, lp);
-  return self->handle(message, wp, lp);
+  return ::DefWindowProcW(window, message, wp, lp);
 }
 
 }  // namespace
 
 HWND createMainWindow(AppState& state, MainIcons icons) {
-  static const bool registered = [] {
-    WNDCLASSEXW wc{sizeof wc};
-    wc.lpfnWndProc = mainProc;
-    wc.hInstance = ::GetModuleHandleW(nullptr);
-    wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = ::GetSysColorBrush(COLOR_BTNFACE);
-    wc.lpszClassName = kClassName;
-    return ::RegisterClassExW(&wc) != 0;
-  }();
-  if (!registered) return nullptr;
+  WNDCLASSEXW look{};
+  look.hbrBackground = ::GetSysColorBrush(COLOR_BTNFACE);
+  if (!registerOwnedClass<MainWindow>(kClassName, look)) return nullptr;
   HICON windowIcon = icons.app;
-  CreateParams params{&state, &icons};
   // The declared size; the start-up placement sets the real bounds.
   unsigned dpi = windowDpi(nullptr);
-  HWND window = ::CreateWindowExW(0, kClassName, kTitle, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, dip(1080, dpi), dip(740, dpi), nullptr, nullptr,
-                                  ::GetModuleHandleW(nullptr), &params);
+  HWND window = createOwnedWindow(std::make_unique<MainWindow>(state, std::move(icons)), 0, kClassName, kWindowTitle,
+                                  WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, dip(1080, dpi),
+                                  dip(740, dpi), nullptr);
   if (!window) return nullptr;
   if (windowIcon) {
     ::SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(windowIcon));
@@ -485,28 +475,24 @@ bool handleShortcut(AppState& state, MSG& msg) {
   return state.mainWindow && shortcuts && ::TranslateAcceleratorW(state.mainWindow, shortcuts, &msg);
 }
 
+bool handleMainWindowKeys(AppState& state, MSG& msg) {
+  if (handleShortcut(state, msg)) return true;
+  HWND window = state.mainWindow;
+  if (!window || (msg.hwnd != window && !::IsChild(window, msg.hwnd))) return false;
+  // Enter on the table activates its row; the dialog keys would take it
+  // for a default button that the window does not have.
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN && msg.hwnd == state.catTable) return false;
+  return ::IsDialogMessageW(window, &msg);
+}
+
 int runMessageLoop(AppState& state) {
   MSG msg;
   while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    if (handleShortcut(state, msg)) continue;
+    if (handleMainWindowKeys(state, msg)) continue;
     ::TranslateMessage(&msg);
     ::DispatchMessageW(&msg);
   }
   return static_cast<int>(msg.wParam);
-}
-
-void setMenuCheck(const MenuItemRef& item, bool on) {
-  if (item) ::CheckMenuItem(item.menu, item.id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
-}
-
-bool menuCheck(const MenuItemRef& item) {
-  return item && (::GetMenuState(item.menu, item.id, MF_BYCOMMAND) & MF_CHECKED);
-}
-
-void reallyExit(AppState& state) {
-  state.quitting.store(true);
-  saveBoundsNow(state.mainWindow, state.settings);
-  if (state.mainWindow) ::SendMessageW(state.mainWindow, WM_CLOSE, 0, 0);
 }
 
 }  // namespace ravel

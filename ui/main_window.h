@@ -27,16 +27,13 @@ HWND createMainWindow(AppState& state, MainIcons icons);
 // The F5 shortcut: true when the message was it and the scan command ran.
 bool handleShortcut(AppState& state, MSG& msg);
 
-// Runs the message loop (with the F5 shortcut) until the main window has
+// The keys of the main window that do not reach a single control: F5, and
+// Tab and Shift+Tab between the table and the buttons. True when the
+// message was one of them and has been handled.
+bool handleMainWindowKeys(AppState& state, MSG& msg);
+
+// Runs the message loop (with the keys above) until the main window has
 // closed; returns the exit code.
 int runMessageLoop(AppState& state);
-
-// A check mark of a checkable menu item.
-void setMenuCheck(const MenuItemRef& item, bool on);
-bool menuCheck(const MenuItemRef& item);
-
-// Ends the program whatever the tray setting says: the close handler lets
-// the window close once `quitting` is set.
-void reallyExit(AppState& state);
 
 }  // namespace ravel

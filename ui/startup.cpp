@@ -14,13 +14,21 @@
 #include "settings/autostart.h"
 #include "settings/process_start.h"
 #include "staging/staging_ops.h"
+#include "ui/about_dialog.h"
 #include "ui/app_state.h"
 #include "ui/clean_flow.h"
 #include "ui/scan_flow.h"
 #include "ui/commands.h"
+#include "ui/help_dialog.h"
+#include "ui/main_view.h"
 #include "ui/main_window.h"
+#include "ui/settings_commands.h"
+#include "ui/row_commands.h"
+#include "ui/staging_dialog.h"
 #include "ui/startup_rules.h"
 #include "ui/status.h"
+#include "ui/texts.h"
+#include "ui/tray.h"
 #include "win/unique_handle.h"
 
 namespace ravel {
@@ -43,11 +51,23 @@ void wireCommands(AppState& state) {
   state.commands[cmdScan] = [&state] { startScan(state); };
   state.commands[cmdSmartClean] = [&state] { smartClean(state); };
   state.commands[cmdClean] = [&state] { startClean(state); };
+  state.commands[cmdOpenDataDir] = [&state] { openDataDir(state); };
+  state.commands[cmdAutoStart] = [&state] { toggleAutoStart(state); };
+  state.commands[cmdTray] = [&state] { toggleTray(state); };
+  state.commands[cmdConfirm] = [&state] { toggleConfirm(state); };
+  state.commands[cmdRecent] = [&state] { toggleRecent(state); };
+  state.commands[cmdPurge] = [&state] { togglePurge(state); };
+  state.commands[cmdClearHistory] = [&state] { clearHistory(state); };
+  state.commands[cmdHelp] = [&state] { showHelp(state, state.mainWindow); };
+  state.commands[cmdAbout] = [&state] { showAbout(state, state.mainWindow); };
+  state.commands[cmdStaging] = [&state] { showStaging(state, state.mainWindow); };
+  state.commands[cmdCleanRow] = [&state] { cleanCurrentRow(state); };
+  state.commands[cmdOpenRowLocation] = [&state] { openCurrentRowLocation(state); };
 }
 
 void showStartTexts(AppState& state, bool autoStartOn) {
-  setLabelText(state.footerLabel, defaultStatus(state));
-  setLabelText(state.statusLabel, L"尚未扫描，点「开始扫描」");
+  showDefaultStatus(state);
+  setStatusText(state, kNotScannedText);
   setMenuCheck(state.autoStartAction, autoStartOn);
   if (const Settings* s = state.settings) {
     setMenuCheck(state.trayAction, s->Tray.load());
@@ -60,7 +80,7 @@ void showStartTexts(AppState& state, bool autoStartOn) {
 
 int runWindowProgram() {
   ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES | ICC_LINK_CLASS};
   ::InitCommonControlsEx(&controls);
 
   AppState& state = app();
@@ -88,7 +108,11 @@ int runWindowProgram() {
   applyStartupBounds(window, state.settings);
 
   showStartTexts(state, autoStartEnabled());
+  startPurgeExpiredOnStart(state);
+  if (state.settings->Tray.load()) setupTray(state);
+  MinimizeWatcher watcher(state);
 
+  // A hidden start needs the icon to come back from.
   if (showWindowAtStart(state.startHidden, state.trayIcon.load() != 0)) {
     ::ShowWindow(window, SW_SHOWNORMAL);
     ::UpdateWindow(window);

@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "win/command_line.h"
 #include "win/env.h"
 #include "win/unique_handle.h"
 
@@ -15,16 +16,6 @@ std::wstring programPath(const std::wstring& exeName) {
   return exe.substr(0, exe.find_last_of(L'\\') + 1) + exeName;
 }
 
-std::wstring quoted(const std::wstring& arg) {
-  if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
-  std::wstring out = L"\"";
-  for (wchar_t c : arg) {
-    if (c == L'"') out += L'\\';
-    out += c;
-  }
-  return out + L"\"";
-}
-
 std::string drain(HANDLE pipe) {
   std::string text;
   char buffer[4096];
@@ -32,17 +23,12 @@ std::string drain(HANDLE pipe) {
   while (::ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
   return text;
 }
-std::wstring commandLineFor(const std::wstring& exe, const std::vector<std::wstring>& args) {
-  std::wstring commandLine = quoted(exe);
-  for (const std::wstring& a : args) commandLine += L" " + quoted(a);
-  return commandLine;
-}
 }  // namespace
 
 ProgramResult runProgram(const std::wstring& exeName, const std::vector<std::wstring>& args,
                          const ProgramStreams& streams) {
   const std::wstring exe = programPath(exeName);
-  std::wstring commandLine = commandLineFor(exe, args);
+  std::wstring commandLine = commandLineOf(exe, args);
 
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE outRead, outWrite, errRead, errWrite;
@@ -79,7 +65,7 @@ ProgramResult runProgram(const std::wstring& exeName, const std::vector<std::wst
 
 StartedProgram::StartedProgram(const std::wstring& exeName, const std::vector<std::wstring>& args) {
   const std::wstring exe = programPath(exeName);
-  std::wstring commandLine = commandLineFor(exe, args);
+  std::wstring commandLine = commandLineOf(exe, args);
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   UniqueFile nul(::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
                                nullptr));

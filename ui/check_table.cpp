@@ -1,4 +1,4 @@
-#include "ui/cat_table.h"
+#include "ui/check_table.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
@@ -7,19 +7,12 @@
 #include <cwchar>
 
 #include "desktop/dpi.h"
-#include "ui/commands.h"
 #include "win/unique_handle.h"
 
 namespace ravel {
 
 namespace {
 
-struct Column {
-  const wchar_t* title;
-  int width;  // 96-dpi units
-};
-constexpr Column kColumns[] = {{L"类别", 180}, {L"大小", 105}, {L"文件数", 85}, {L"处理方式", 85}, {L"说明", 300}};
-constexpr int kColumnCount = static_cast<int>(std::size(kColumns));
 // The narrowest the stretched last column gets before a scroll bar appears.
 constexpr int kLastColumnMin = 50;
 
@@ -27,20 +20,21 @@ UINT checkState(bool on) { return INDEXTOSTATEIMAGEMASK(on ? 2 : 1); }
 
 }  // namespace
 
-CatTable::CatTable(HWND parent, UINT id, TableModel& model, std::function<void(UINT)> run)
-    : model_(model), run_(std::move(run)) {
+CheckTable::CheckTable(HWND parent, UINT id, TableModel& model, std::vector<TableColumn> columns,
+                       TableCommands commands)
+    : model_(model), columns_(std::move(columns)), commands_(std::move(commands)) {
   list_ = ::CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
-                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 0,
+                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER, 0,
                             0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
                             ::GetModuleHandleW(nullptr), nullptr);
   if (!list_) return;
   ListView_SetExtendedListViewStyle(list_, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
-  for (int i = 0; i < kColumnCount; ++i) {
+  for (int i = 0; i < columnCount(); ++i) {
     LVCOLUMNW col{};
     col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
     col.fmt = LVCFMT_LEFT;
-    col.cx = kColumns[i].width;
-    col.pszText = const_cast<wchar_t*>(kColumns[i].title);
+    col.cx = columns_[i].width;
+    col.pszText = const_cast<wchar_t*>(columns_[i].title);
     col.iSubItem = i;
     ListView_InsertColumn(list_, i, &col);
   }
@@ -48,9 +42,9 @@ CatTable::CatTable(HWND parent, UINT id, TableModel& model, std::function<void(U
   reload();
 }
 
-CatTable::~CatTable() { model_.setRowsResetListener(nullptr); }
+CheckTable::~CheckTable() { model_.setRowsResetListener(nullptr); }
 
-void CatTable::reload() {
+void CheckTable::reload() {
   if (!list_) return;
   filling_ = true;
   int rows = model_.RowCount();
@@ -61,7 +55,7 @@ void CatTable::reload() {
     item.iItem = row;
     item.pszText = LPSTR_TEXTCALLBACKW;  // every cell is read from the model
     ListView_InsertItem(list_, &item);
-    for (int col = 1; col < kColumnCount; ++col) ListView_SetItemText(list_, row, col, LPSTR_TEXTCALLBACKW);
+    for (int col = 1; col < columnCount(); ++col) ListView_SetItemText(list_, row, col, LPSTR_TEXTCALLBACKW);
   }
   for (int row = have - 1; row >= rows; --row) ListView_DeleteItem(list_, row);
   for (int row = 0; row < rows; ++row) ListView_SetItemState(list_, row, checkState(model_.Checked(row)), LVIS_STATEIMAGEMASK);
@@ -69,21 +63,21 @@ void CatTable::reload() {
   if (rows > 0) ListView_RedrawItems(list_, 0, rows - 1);
 }
 
-void CatTable::fitColumns(unsigned dpi) {
+void CheckTable::fitColumns(unsigned dpi) {
   if (!list_) return;
   int fixed = 0;
-  for (int i = 0; i + 1 < kColumnCount; ++i) {
-    int w = dip(kColumns[i].width, dpi);
+  for (int i = 0; i + 1 < columnCount(); ++i) {
+    int w = dip(columns_[i].width, dpi);
     ListView_SetColumnWidth(list_, i, w);
     fixed += w;
   }
   RECT client{};
   ::GetClientRect(list_, &client);
   int last = std::max(dip(kLastColumnMin, dpi), int(client.right) - fixed);
-  ListView_SetColumnWidth(list_, kColumnCount - 1, last);
+  ListView_SetColumnWidth(list_, columnCount() - 1, last);
 }
 
-std::optional<LRESULT> CatTable::notify(const NMHDR& header) {
+std::optional<LRESULT> CheckTable::notify(const NMHDR& header) {
   if (header.hwndFrom != list_) return std::nullopt;
   switch (header.code) {
     case LVN_GETDISPINFOW: {
@@ -106,14 +100,15 @@ std::optional<LRESULT> CatTable::notify(const NMHDR& header) {
       return model_.Checked(change.iItem) == on ? FALSE : TRUE;
     }
     case LVN_ITEMACTIVATE:
-      if (run_) run_(cmdCleanRow);
+      if (commands_.run && commands_.activate) commands_.run(commands_.activate);
       return 0;
     default:
       return std::nullopt;
   }
 }
 
-void CatTable::contextMenu(LPARAM point) {
+void CheckTable::contextMenu(LPARAM point) {
+  if (!commands_.run || commands_.menu.empty()) return;
   POINT at{GET_X_LPARAM(point), GET_Y_LPARAM(point)};
   if (at.x == -1 && at.y == -1) {  // from the keyboard: under the current row
     int row = ListView_GetNextItem(list_, -1, LVNI_FOCUSED);
@@ -124,11 +119,10 @@ void CatTable::contextMenu(LPARAM point) {
   }
   UniqueMenu menu(::CreatePopupMenu());
   if (!menu) return;
-  ::AppendMenuW(menu.get(), MF_STRING, cmdCleanRow, L"清理此项");
-  ::AppendMenuW(menu.get(), MF_STRING, cmdOpenRowLocation, L"打开文件位置");
+  for (const auto& [command, text] : commands_.menu) ::AppendMenuW(menu.get(), MF_STRING, command, text);
   UINT chosen = ::TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0,
                                  ::GetParent(list_), nullptr);
-  if (chosen && run_) run_(chosen);
+  if (chosen) commands_.run(chosen);
 }
 
 }  // namespace ravel

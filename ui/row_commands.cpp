@@ -1,0 +1,61 @@
+#include "ui/row_commands.h"
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include "ui/app_state.h"
+#include "ui/background.h"
+#include "ui/clean_flow.h"
+#include "ui/message_box.h"
+#include "ui/start_program.h"
+#include "ui/texts.h"
+
+namespace ravel {
+
+Category* currentRowCategory(const AppState& state) {
+  if (!state.catTable) return nullptr;
+  int row = ListView_GetNextItem(state.catTable, -1, LVNI_FOCUSED);
+  if (row < 0 || static_cast<size_t>(row) >= state.cats.size()) return nullptr;
+  return state.cats[row].get();
+}
+
+void cleanCurrentRow(AppState& state) { cleanOne(state, currentRowCategory(state)); }
+
+void cleanOne(AppState& state, Category* category) {
+  if (state.busy || !category) return;
+  const int64_t size = category->Size.load();
+  if (!category->Exists.load() || size <= 0) {
+    showMessage(state, nothingToCleanText(category->Name), kCleanRowTitle, MB_OK | MB_ICONINFORMATION);
+    return;
+  }
+  const std::wstring question =
+      cleanOneText(category->Name, size, category->Count.load(), category->Stage, category->ID == "recycle");
+  if (showMessage(state, question, kCleanRowTitle, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  // The program may have been told to end while the question was up.
+  if (!state.mainWindow) return;
+  cleanCats(state, {category});
+}
+
+void openCurrentRowLocation(AppState& state) {
+  const Category* category = currentRowCategory(state);
+  if (!category) return;
+  if (category->isRecycle()) {
+    (void)startProgram(state, L"explorer.exe", {L"shell:RecycleBinFolder"});  // a failed start is not reported
+    return;
+  }
+  // Finding the folder asks the file system, which can be slow (a network
+  // profile, a sleeping disk): it is done on a task, and the answer comes
+  // back as a step.
+  startTask([&state, category] {
+    std::wstring folder = category->primaryPath();
+    state.queue.post([&state, category, folder = std::move(folder)] {
+      if (!folder.empty()) {
+        (void)startProgram(state, L"explorer.exe", {folder});  // a failed start is not reported
+      } else {
+        showMessage(state, noFolderText(category->Name), kOpenLocationTitle, MB_OK | MB_ICONINFORMATION);
+      }
+    });
+  });
+}
+
+}  // namespace ravel

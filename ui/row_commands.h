@@ -1,0 +1,26 @@
+#pragma once
+// The commands on the category table's current row: clean that one
+// category ("清理此项", double-click, Enter) and open its folder in Explorer
+// ("打开文件位置"). UI thread.
+#include "engine/category.h"
+
+namespace ravel {
+
+struct AppState;
+
+// The category of the table's current row, or none.
+Category* currentRowCategory(const AppState& state);
+
+// Cleans the current row's category after its own confirmation.
+void cleanCurrentRow(AppState& state);
+// Asks (whatever the confirmation setting says) and cleans one category
+// through the common runner; says so when it holds nothing. Does nothing
+// while busy or for none.
+void cleanOne(AppState& state, Category* category);
+// Starts Explorer on the current row's folder (the recycle bin for the
+// recycle bins), or says that the folder does not exist. Works while busy.
+// The folder is looked for on a background task; Explorer starts, or the
+// box shows, when the answer is back.
+void openCurrentRowLocation(AppState& state);
+
+}  // namespace ravel

@@ -1,0 +1,96 @@
+#include "ui/settings_commands.h"
+
+#include <windows.h>
+
+#include "common/make_dirs.h"
+#include "settings/autostart.h"
+#include "staging/data_dir.h"
+#include "staging/history.h"
+#include "staging/staging_ops.h"
+#include "ui/app_state.h"
+#include "ui/start_program.h"
+#include "ui/background.h"
+#include "ui/main_view.h"
+#include "ui/texts.h"
+#include "ui/message_box.h"
+#include "ui/status.h"
+#include "ui/tray.h"
+
+namespace ravel {
+
+namespace {
+
+// Flips one flag of the settings, saves them and follows with the mark.
+bool flip(AppState& state, std::atomic<bool> Settings::*flag, const MenuItemRef& item) {
+  Settings* settings = state.settings;
+  if (!settings) return false;
+  bool on = !(settings->*flag).load();
+  (settings->*flag).store(on);
+  saveSettings(*settings);
+  setMenuCheck(item, on);
+  return on;
+}
+
+}  // namespace
+
+void toggleAutoStart(AppState& state) {
+  bool on = !autoStartEnabled();
+  applyAutoStart(on);
+  if (state.settings) {
+    state.settings->AutoStart = on;
+    saveSettings(*state.settings);
+  }
+  // A registry write that failed is not seen here; the next start reads
+  // the registry again.
+  setMenuCheck(state.autoStartAction, on);
+}
+
+void toggleTray(AppState& state) {
+  if (!state.settings) return;
+  if (flip(state, &Settings::Tray, state.trayAction)) {
+    setupTray(state);
+  } else {
+    removeTray(state);
+  }
+}
+
+void toggleConfirm(AppState& state) { flip(state, &Settings::ConfirmClean, state.confirmAction); }
+void toggleRecent(AppState& state) { flip(state, &Settings::RecentGuard, state.recentAction); }
+void togglePurge(AppState& state) { flip(state, &Settings::AutoPurge, state.purgeAction); }
+
+void openDataDir(AppState& state) {
+  const std::wstring folder = dataDir();
+  (void)makeDirs(folder);  // Explorer shows what it can; nothing to tell
+  (void)startProgram(state, L"explorer.exe", {folder}, true);
+}
+
+void clearHistory(AppState& state) {
+  // The ledger is read off the UI thread; the boxes follow on it.
+  startTask([&state] {
+    const bool nothingRecorded = loadHistory().empty();
+    state.queue.post([&state, nothingRecorded] {
+      if (nothingRecorded) {
+        showMessage(state, kNoHistoryText, kClearHistoryTitle, MB_OK | MB_ICONINFORMATION);
+        return;
+      }
+      if (showMessage(state, kClearHistoryQuestion, kClearHistoryTitle, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+      removeHistory();
+      showDefaultStatus(state);
+      showMessage(state, kHistoryClearedText, kClearHistoryTitle, MB_OK | MB_ICONINFORMATION);
+    });
+  });
+}
+
+void purgeExpiredOnStart(const Settings& settings, const LocalTime& now) {
+  if (!settings.AutoPurge.load()) return;
+  (void)purgeOldBatches(now);  // no count, no message: nothing on screen changes
+}
+
+void startPurgeExpiredOnStart(AppState& state) {
+  const Settings* settings = state.settings;
+  if (!settings) return;
+  // The record lives for the whole run; the task may outlive the window.
+  startTask([settings] { purgeExpiredOnStart(*settings, nowLocal()); });
+}
+
+}  // namespace ravel

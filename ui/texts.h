@@ -1,0 +1,131 @@
+#pragma once
+// Every text the window program shows, apart from any window: fixed texts
+// as constants, texts with figures as functions. Nothing here touches the
+// disk or a widget, so every rule can be checked on its own.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "staging/history.h"
+#include "staging/manifest.h"
+
+namespace ravel {
+
+// The main window.
+extern const wchar_t kAppName[];           // "Ravelmoss", the header's title
+extern const wchar_t kWindowTitle[];       // "Ravelmoss · 电脑清理"
+extern const wchar_t kReadyText[];         // the status label as created
+extern const wchar_t kNotScannedText[];    // the status label at start
+extern const wchar_t kStagingHintText[];   // the hint beside the summary
+extern const wchar_t kSmartCleanStatus[];  // the status label after a smart clean
+extern const wchar_t kCleanDoneStatus[];   // the status label after a clean
+// The column titles of the category table, left to right.
+extern const wchar_t* const kCategoryColumnTitles[5];
+
+// The menus, and the buttons that share their texts.
+extern const wchar_t kFileMenu[], kSettingsMenu[], kHelpMenu[];
+extern const wchar_t kScanText[], kScanMenuText[], kSmartCleanText[], kCleanText[];
+extern const wchar_t kOpenDataDirText[], kExitText[];
+extern const wchar_t kAutoStartText[], kTrayText[], kConfirmText[], kRecentText[], kAutoPurgeText[];
+extern const wchar_t kClearHistoryText[], kHelpText[], kAboutText[];
+
+// "已选 %d 类 · 可清理 %s"
+std::wstring summaryText(int64_t ticked, int64_t bytes);
+// The idle status line for these ledger entries (oldest first), after the
+// purge note when there is one.
+std::wstring defaultStatus(const std::vector<historyEntry>& ledger, const std::wstring& purgeNote);
+// The note for n expired batches purged at start-up; empty for none.
+std::wstring purgeNoteText(int purged);
+
+// The scan and clean flows.
+// "正在扫描（i/n)：name …" while category i of n is weighed.
+std::wstring scanProgressText(int i, int n, const std::wstring& name);
+// "共 n 项 · 可清理 size" at the end of a scan.
+std::wstring scanDoneText(int64_t categories, int64_t bytes);
+// "正在清理：name …" while a category is cleaned.
+std::wstring cleanProgressText(const std::wstring& name);
+// The status line after a smart clean ticked n categories of `bytes`.
+std::wstring smartCleanFooter(int64_t ticked, int64_t bytes);
+// The question before a clean of n categories of about `bytes`.
+std::wstring confirmCleanText(int64_t categories, int64_t bytes);
+// The status line after a clean: freed now, skipped now, freed in all.
+std::wstring cleanDoneFooter(int64_t freed, int64_t skipped, int64_t freedInAll);
+
+extern const wchar_t kCleanTitle[];        // "开始清理", the clean's boxes (kCleanText)
+extern const wchar_t kNothingTickedText[];
+extern const wchar_t kReportTitle[];       // "清理报告"
+
+// The row commands.
+extern const wchar_t kCleanRowTitle[];     // "清理此项", its boxes and menu item
+extern const wchar_t kOpenLocationTitle[]; // "打开文件位置", its box and menu item
+// The question before cleaning one category; `recycle` for the recycle
+// bins, `staged` for a category cleaned by staging.
+std::wstring cleanOneText(const std::wstring& name, int64_t bytes, int64_t files, bool staged, bool recycle);
+// "「name」现在没有可清理的内容。"
+std::wstring nothingToCleanText(const std::wstring& name);
+// "「name」的文件夹现在不存在（没有可清理内容时很常见）。"
+std::wstring noFolderText(const std::wstring& name);
+
+// The staging area dialog.
+extern const wchar_t kStagingTitle[];      // "暂存区", the dialog, its button and menu item
+// The column titles of the batch table, left to right.
+extern const wchar_t* const kBatchColumnTitles[4];
+extern const wchar_t kRestoreButton[];     // "恢复所选"
+extern const wchar_t kPurgeButton[];       // "彻底删除所选"
+extern const wchar_t kCloseButton[];       // "关闭"
+extern const wchar_t kRestoreTitle[];      // "恢复"
+extern const wchar_t kRestoreNothingTicked[];
+extern const wchar_t kRestoreDoneTitle[];  // "恢复完成"
+extern const wchar_t kPurgeTitle[];        // "彻底删除"
+extern const wchar_t kPurgeNothingTicked[];
+// "打开暂存区失败：" and the error's own text.
+std::wstring stagingFailedText(const std::wstring& error);
+// "共 %d 批 · %d 个文件 · 占用 %s（超过 7 天的批次会在启动时自动彻底删除）"
+std::wstring stagingSummaryText(int64_t batches, int64_t files, int64_t bytes);
+// "已恢复 %d 个文件，跳过 %d 个（原位置已被占用或文件缺失）。"
+std::wstring restoreDoneText(int64_t restored, int64_t skipped);
+// The question before deleting batches for good.
+std::wstring purgeQuestionText(int64_t batches, int64_t files, int64_t bytes);
+// A batch's cells: its time as the manifest records it, "yyyy-mm-dd
+// hh:mm:ss", and its drives joined by "、".
+std::wstring batchTimeText(const LocalTime& time);
+std::wstring drivesText(const std::vector<std::wstring>& drives);
+
+// The progress bar's range for a category: its file count of the last
+// scan, or 1 when that is 0.
+int64_t progressRange(int64_t scannedCount);
+
+// The tray icon (its tooltip is the window title).
+extern const wchar_t kTrayOpenItem[];
+extern const wchar_t kTrayExitItem[];
+extern const wchar_t kTrayBalloonTitle[];
+extern const wchar_t kTrayBalloonText[];
+
+// "清除清理记录" and its three boxes.
+extern const wchar_t kClearHistoryTitle[];
+extern const wchar_t kNoHistoryText[];
+extern const wchar_t kClearHistoryQuestion[];
+extern const wchar_t kHistoryClearedText[];
+
+// The about dialog.
+extern const wchar_t kAboutTitle[];
+extern const wchar_t kAboutHeading[];
+extern const wchar_t kAboutMaker[];
+extern const wchar_t kAboutDescription[];
+
+// The help dialog and the help file beside the executable.
+extern const wchar_t kHelpTitle[];
+extern const wchar_t kHelpFileName[];
+
+// The host name of a web address: what follows the scheme's "//", up to
+// the path, query or fragment, without user information or port. The
+// text itself when it has no scheme.
+std::wstring hostOf(const std::wstring& url);
+// The about dialog's link: "官网：" + host + "（更多免费小工具）".
+std::wstring aboutLinkText(const std::wstring& url);
+
+// Text with line feeds as an edit control needs it: every line break a
+// CR LF, whatever it was.
+std::wstring withCrLf(const std::wstring& text);
+
+}  // namespace ravel
