@@ -74,6 +74,7 @@ Report engineClean(const std::wstring& folder, bool stage) {
     r.extra.emplace_back("manifest_bytes", fileSize(manifestPath(run.batch->ID)));
     r.extra.emplace_back("saves", manifestSaves().saves);
     r.extra.emplace_back("saved_bytes", manifestSaves().bytes);
+    r.extra.emplace_back("journal_bytes", manifestSaves().journalBytes);
   }
   return r;
 }

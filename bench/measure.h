@@ -28,7 +28,8 @@ MemoryMark memoryNow();
 // The manifest saves made so far in this process and the bytes they wrote.
 struct SaveCount {
   int64_t saves = 0;
-  int64_t bytes = 0;
+  int64_t bytes = 0;         // written by manifest saves
+  int64_t journalBytes = 0;  // written to the batch journal
 };
 SaveCount manifestSaves();
 

@@ -39,6 +39,8 @@ def ratio(a, b):
 
 
 def main(results, out, command, rounds):
+    """Writes the document to `out`, or only prints the table when `out` is
+    "-" (a partial run, whose figures are copied by hand)."""
     runs = load(results)
     rows = []  # figure, median, files/s, × raw, × native, memory
     checks = []  # target, value, met
@@ -99,20 +101,25 @@ def main(results, out, command, rounds):
     baseline("native unlink loop", "delete20000.native")
     target("delete ≤ 1.5 × raw DeleteFileW loop", over("delete20000.engine", "delete20000.raw"), 1.5)
 
-    entries = median(runs, "manifest.save", "files")
-    size = median(runs, "manifest.save", "bytes")
-    row("saveManifest, 100,000 entries (%s)" % megabytes(size or 0), "manifest.save", "manifest.write-raw")
-    baseline("of which manifestJson (making the text)", "manifest.text")
-    baseline("raw write of the same bytes (create, write, flush)", "manifest.write-raw", entries)
-    row("loadManifests, 100,000 entries", "manifest.load", "manifest.read-raw")
-    baseline("raw read of the same bytes", "manifest.read-raw", entries)
-    target("manifest save ≤ 3 × raw write", over("manifest.save", "manifest.write-raw"), 3)
-    target("manifest load ≤ 3 × raw read", over("manifest.load", "manifest.read-raw"), 3)
+    for prefix, text in (("manifest", "100,000"), ("manifest1m", "1,000,000")):
+        entries = median(runs, prefix + ".save", "files")
+        size = median(runs, prefix + ".save", "bytes")
+        if entries is None:
+            continue
+        row("saveManifest, %s entries (%s)" % (text, megabytes(size or 0)), prefix + ".save", prefix + ".write-raw")
+        baseline("of which manifestJson (making the text)", prefix + ".text")
+        baseline("raw write of the same bytes (create, write, flush)", prefix + ".write-raw", entries)
+        row("loadManifests, %s entries" % text, prefix + ".load", prefix + ".read-raw")
+        baseline("raw read of the same bytes", prefix + ".read-raw", entries)
+        target("manifest save ≤ 3 × raw write (%s)" % text, over(prefix + ".save", prefix + ".write-raw"), 3)
+        target("manifest load ≤ 3 × raw read (%s)" % text, over(prefix + ".load", prefix + ".read-raw"), 3)
 
     final = median(runs, "stage20000.engine", "manifest_bytes")
     written = median(runs, "stage20000.engine", "saved_bytes")
+    journal = median(runs, "stage20000.engine", "journal_bytes") or 0
     if final and written:
-        target("extra manifest saves of the 20,000-file staged run ≤ 3 × final manifest", (written - final) / final, 3)
+        target("extra writes of the 20,000-file staged run (journal, saves beyond the final) ≤ 3 × final manifest",
+               (written - final + journal) / final, 3)
 
     header = ("figure", "median", "files/s", "× raw API", "× native", "peak memory")
     lines = ["| " + " | ".join(header) + " |", "|" + "|".join(["---"] * len(header)) + "|"]
@@ -124,6 +131,8 @@ def main(results, out, command, rounds):
     machine = "%s, %d cores, %s, %s, Linux %s" % (cpu, os.cpu_count(), wine, time.strftime("%Y-%m-%d"),
                                                 platform.release())
     print("\n".join(lines + [""] + target_lines))
+    if out == "-":
+        return
     with open(out, "w") as f:
         f.write(DOC.format(command=command, rounds=rounds, machine=machine, table="\n".join(lines),
                            targets="\n".join(target_lines)))
@@ -161,9 +170,12 @@ Peak memory is the peak working set the run added above its start.
   therefore costs much more per file than staging 2,000, in the raw loop as
   much as in the engine; the native rename loop does not pay it.
 - The raw manifest write flushes the file to the disk, as `saveManifest`
-  does: both must survive a crash. The extra-saves figure is the bytes all
-  manifest saves of the run wrote beyond the final manifest's size.
-- `--large` adds the collection of a 1,000,000-file tree (10,000 folders).
+  does: both must survive a crash. The extra-writes figure is the bytes the
+  run wrote to keep its record beyond the final manifest's size: the batch
+  journal (each group of files written down and flushed before it moves)
+  and any manifest save before the last.
+- `--large` adds the collection of a 1,000,000-file tree (10,000 folders)
+  and the save and load of a 1,000,000-entry manifest.
 
 ## Where the engine stays above its floor, and why
 
@@ -184,11 +196,15 @@ Peak memory is the peak working set the run added above its start.
   than the check, and the engine's rename through the handle measures a
   little cheaper here than `MoveFileExW` on the path.
 - **Manifest save.** The write itself costs what the raw write costs; the
-  rest is making 20 MB of text: converting 200,000 paths to UTF-8 and
-  escaping them. **Manifest load** parses the whole document with the JSON
-  library before the entries are made (the whole load runs at about
-  27 MB/s here); no JSON parse comes near 3 × a read of the bytes from the
-  page cache, which only copies them.
+  rest is making the text: converting the paths to UTF-8 and escaping
+  them.
+- **Manifest load** reads the file as a stream of parser events
+  (nlohmann-json's SAX interface) and makes each entry as its values go by,
+  with no document in between, and with no limit on the file's size. It
+  runs at about 120 MB/s, while the raw read only copies the bytes from the
+  page cache at over 1 GB/s; a general JSON parser does not come within
+  3 × of that copy, and a parser written for the manifest's own layout
+  would be a second reader of the file to keep in step with the first.
 """
 
 if __name__ == "__main__":

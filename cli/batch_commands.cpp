@@ -1,9 +1,11 @@
 // restore ID and purge ID: act on one batch of the staging area.
+#include <algorithm>
 #include <functional>
 
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/options.h"
+#include "engine/clean_category.h"
 #include "staging/manifest.h"
 #include "staging/running_batch.h"
 #include "staging/staging_ops.h"
@@ -14,20 +16,25 @@ namespace ravel::cli {
 namespace {
 
 // Runs `act` on the batch named by the one argument: 2 on bad usage, 3
-// when no batch has that id, 5 while a clean is still writing it (its next
-// save would undo whatever was done to it).
+// when no batch has that id, 5 while a clean is still writing it (its
+// record is not whole yet) or another program holds its manifest open.
 int onBatch(const Args& args, const std::function<int(batchManifest&)>& act) {
   CommandArgs given(args, {}, 1, "batch id");
   if (!given.fault().empty()) return usageError(given.fault());
   if (given.words().empty() || given.words()[0].empty()) return usageError("missing batch id");
   const std::wstring& id = given.words()[0];
-  for (batchManifest& b : loadManifests()) {
+  std::vector<std::wstring> busy;
+  for (batchManifest& b : loadManifests(&busy)) {
     if (b.ID != id) continue;
     if (batchIsRunning(b.ID)) {
       err("batch " + narrow(b.ID) + " is still being written by a clean in progress; try again when it has finished\n");
       return kExitBatchBusy;
     }
     return act(b);
+  }
+  if (std::find(busy.begin(), busy.end(), id) != busy.end()) {
+    err("batch " + narrow(id) + " is busy: another program holds its manifest open; try again later\n");
+    return kExitBatchBusy;
   }
   err("no batch " + narrow(id) + "\n");
   return kExitNoBatch;
@@ -44,11 +51,20 @@ int restoreCommand(const Args& args) {
   });
 }
 
+// What could not be deleted stays in the batch, and each such file is
+// named with the reason.
 int purgeCommand(const Args& args) {
   return onBatch(args, [](batchManifest& batch) {
-    purgeBatch(batch);
-    out("purged " + narrow(batch.ID) + " (" + std::to_string(batch.Entries.size()) + " files)\n");
-    return kExitOk;
+    const PurgeResult result = purgeBatch(batch);
+    if (result.stayed.empty()) {
+      out("purged " + narrow(batch.ID) + " (" + std::to_string(result.removed) + " files)\n");
+      return kExitOk;
+    }
+    out("purged " + std::to_string(result.removed) + " files of " + narrow(batch.ID) + "; " +
+        std::to_string(result.stayed.size()) + " stayed in the batch:\n");
+    for (const PurgeResult::Stayed& s : result.stayed)
+      out("  " + narrow(s.entry.Orig) + " (" + narrow(s.entry.Staged) + "): " + narrow(errText(s.reason)) + "\n");
+    return kExitPartial;
   });
 }
 

@@ -37,7 +37,11 @@ int batchesCommand(const Args& args) {
   CommandArgs given(args, {L"--json"}, 0, "");
   if (!given.fault().empty()) return usageError(given.fault());
   const bool json = given.has(L"--json");
-  const std::vector<batchManifest> batches = loadManifests();
+  std::vector<std::wstring> busy;
+  const std::vector<batchManifest> batches = loadManifests(&busy);
+  // Not listed for now, and said so: another program holds the manifest.
+  for (const std::wstring& id : busy)
+    err("batch " + narrow(id) + " is busy: another program holds its manifest open\n");
   if (json) {
     Json list = Json::array();
     for (const batchManifest& b : batches) list.push_back(batchJson(b));

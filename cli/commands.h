@@ -15,11 +15,11 @@ class ProgressLine;
 using Args = std::vector<std::wstring>;
 
 constexpr int kExitOk = 0;
-constexpr int kExitPartial = 1;  // a clean skipped files, or a restore kept some entries
+constexpr int kExitPartial = 1;  // a clean skipped files, or a restore or a purge kept some entries
 constexpr int kExitUsage = 2;
-constexpr int kExitNoBatch = 3;  // no batch has the id given
+constexpr int kExitNoBatch = 3;   // no batch has the id given
 constexpr int kExitInternal = 4;  // out of memory, or a failure nobody foresaw
-constexpr int kExitBatchBusy = 5;  // a clean is still writing the batch
+constexpr int kExitBatchBusy = 5;  // a clean is still writing the batch, or another program holds its manifest
 
 int scanCommand(const Args& args);
 int previewCommand(const Args& args);

@@ -16,8 +16,7 @@ int historyCommand(const Args& args) {
   if (!given.fault().empty()) return usageError(given.fault());
   const bool json = given.has(L"--json");
   std::vector<historyEntry> ledger = loadHistory();
-  int64_t total = 0;
-  for (const historyEntry& e : ledger) total += e.FreedBytes;
+  const int64_t total = ledgerTotal(ledger);
 
   if (json) {
     nlohmann::ordered_json entries = nlohmann::ordered_json::array();

@@ -1,9 +1,5 @@
 #include "common/json_text.h"
 
-#include <limits>
-
-#include "win/utf.h"
-
 namespace ravel {
 
 namespace {
@@ -96,17 +92,6 @@ void appendValue(std::string& out, const Json& v, int depth) {
   }
 }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 void appendJsonString(std::string& out, std::string_view utf8) { appendString(out, utf8); }
@@ -115,65 +100,6 @@ std::string jsonText(const Json& value) {
   std::string out;
   appendValue(out, value, 0);
   return out;
-}
-
-std::optional<Json> parseJson(std::string_view text) {
-  Json value = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-  if (value.is_discarded()) return std::nullopt;
-  return value;
-}
-
-const Json* jsonMember(const Json& object, std::string_view key) {
-  if (!object.is_object()) return nullptr;
-  const Json* found = nullptr;
-  for (const auto& [name, member] : object.items())
-    if (equalsIgnoringCase(name, key)) found = &member;
-  return found;
-}
-
-bool readJson(const Json* value, int64_t& out) {
-  if (!value || value->is_null()) return true;
-  if (value->is_number_integer() && !value->is_number_unsigned()) {
-    out = value->get<int64_t>();
-    return true;
-  }
-  if (value->is_number_unsigned()) {
-    const uint64_t u = value->get<uint64_t>();
-    if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return false;
-    out = static_cast<int64_t>(u);
-    return true;
-  }
-  return false;  // text, a fraction, an exponent or a number beyond 64 bits
-}
-
-bool readJson(const Json* value, bool& out) {
-  if (!value || value->is_null()) return true;
-  if (!value->is_boolean()) return false;
-  out = value->get<bool>();
-  return true;
-}
-
-bool readJson(const Json* value, std::string& out) {
-  if (!value || value->is_null()) return true;
-  if (!value->is_string()) return false;
-  out = value->get<std::string>();
-  return true;
-}
-
-bool readJson(const Json* value, std::wstring& out) {
-  std::string utf8;
-  if (!readJson(value, utf8)) return false;
-  if (value && !value->is_null()) out = widen(utf8);
-  return true;
-}
-
-bool readJson(const Json* value, LocalTime& out) {
-  if (!value || value->is_null()) return true;
-  if (!value->is_string()) return false;
-  std::optional<LocalTime> t = parseRfc3339(value->get_ref<const std::string&>());
-  if (!t) return false;
-  out = *t;
-  return true;
 }
 
 }  // namespace ravel

@@ -116,6 +116,10 @@ MaybeError deleteFile(HeldLocation& location, const std::wstring& path) {
   return deleteByHandle(file.get(), path);
 }
 
+// Files are announced to the staging area in groups of this many, so that
+// one that records ahead of its moves flushes its record once per group.
+constexpr size_t kStageGroup = 256;
+
 // Stages or deletes every collected file, then removes the folders the
 // walks met that are empty now, deepest first. Progress goes out at the
 // first file of every 25 and at the last; with `acrossWalks` (several walks
@@ -129,10 +133,22 @@ void cleanCollection(Collection& c, StagingArea* staging, const ProgressFn& prog
   };
   const size_t n = c.files.size();
   std::wstring path;
+  size_t planned = 0;  // files announced to the staging area so far
+  MaybeError planError;
   for (size_t i = 0; i < n && !cancelled(control); ++i) {
+    if (staging && i == planned) {
+      std::vector<PlannedStage> next;
+      for (std::wstring p; planned < n && next.size() < kStageGroup; ++planned) {
+        c.files.fullPath(planned, p);
+        next.push_back(PlannedStage{p, c.files.fileSize(planned)});
+      }
+      planError = staging->prepare(next);
+    }
     c.files.fullPath(i, path);
     HeldLocation& location = locationOf(c.files.anchor(i));
-    MaybeError error = staging ? stageFile(location, *staging, path, c.files.fileSize(i)) : deleteFile(location, path);
+    MaybeError error = !staging     ? deleteFile(location, path)
+                       : planError ? planError
+                                   : stageFile(location, *staging, path, c.files.fileSize(i));
     if (error) {
       account.failed(*error);
     } else {

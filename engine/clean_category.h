@@ -41,8 +41,7 @@ struct CleanControl {
   // Checked between files: once set, the category stops at the next file
   // and returns what it has done.
   const std::atomic<bool>* cancel = nullptr;
-  // Called after each file staged, so the run can save its record now and
-  // then (and tests can act between two moves).
+  // Called after each file staged (tests act there between two moves).
   std::function<void()> staged;
   // Called once the walk is complete, before the first file is touched:
   // a seam for tests that stand in for a disk changed after the walk.

@@ -19,7 +19,9 @@ std::wstring tempNameFor(std::wstring_view name) {
          std::to_wstring(++g_tempCounter) + L".tmp";
 }
 
-MaybeError writeAll(HANDLE file, const std::wstring& path, std::string_view bytes) {
+}  // namespace
+
+MaybeError writeAllFlushed(HANDLE file, const std::wstring& path, std::string_view bytes) {
   while (!bytes.empty()) {
     const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 20));
     DWORD written = 0;
@@ -31,32 +33,12 @@ MaybeError writeAll(HANDLE file, const std::wstring& path, std::string_view byte
   return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<std::string> readWholeFile(const std::wstring& path) {
-  if (path.empty()) return std::nullopt;
-  UniqueFile file(::CreateFileW(osPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (!file) return std::nullopt;
-  LARGE_INTEGER size{};
-  // The data folder's files are small; anything beyond 256 MB is not ours.
-  if (!::GetFileSizeEx(file.get(), &size) || size.QuadPart > (256LL << 20)) return std::nullopt;
-  std::string bytes;
-  bytes.reserve(static_cast<size_t>(size.QuadPart));
-  char buffer[65536];
-  for (;;) {
-    DWORD got = 0;
-    if (!::ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) return std::nullopt;
-    if (got == 0) return bytes;
-    bytes.append(buffer, got);
-  }
-}
 
 MaybeError writeWholeFile(const HeldFolder& folder, std::wstring_view name, std::string_view bytes) {
   const std::wstring path = joinPath(folder.path(), name);
   UniqueFile temp;
   if (MaybeError e = folder.createFile(tempNameFor(name), /*replace=*/false, temp)) return fileError(L"write", path, e->code);
-  if (MaybeError e = writeAll(temp.get(), path, bytes)) {
+  if (MaybeError e = writeAllFlushed(temp.get(), path, bytes)) {
     FILE_DISPOSITION_INFO disposition{TRUE};
     (void)::SetFileInformationByHandle(temp.get(), FileDispositionInfo, &disposition, sizeof disposition);  // best effort
     return e;

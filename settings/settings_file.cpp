@@ -1,3 +1,6 @@
+#include <algorithm>
+
+#include "common/json_stream.h"
 #include "common/json_text.h"
 #include "common/make_dirs.h"
 #include "fs/whole_file.h"
@@ -27,37 +30,76 @@ constexpr FlagKey kFlags[] = {
 // on: files from before these options existed keep the safe behaviour.
 constexpr const char* kOnWhenAbsent[] = {"confirmClean", "recentGuard", "autoPurge"};
 
-bool readBounds(const Json* value, std::optional<winBounds>& out) {
-  if (!value || value->is_null()) return true;
-  if (!value->is_object()) return false;
-  winBounds b;
-  if (!readJson(jsonMember(*value, "x"), b.X) || !readJson(jsonMember(*value, "y"), b.Y) ||
-      !readJson(jsonMember(*value, "w"), b.W) || !readJson(jsonMember(*value, "h"), b.H))
-    return false;
-  out = b;
-  return true;
-}
-
-// The file's record, starting from every flag off and no bounds; null when
-// the file does not parse.
-std::unique_ptr<Settings> parseSettings(std::string_view text) {
-  std::optional<Json> root = parseJson(text);
-  if (!root || !(root->is_object() || root->is_null())) return nullptr;
-  auto s = std::make_unique<Settings>();
-  for (const FlagKey& f : kFlags) (s.get()->*f.flag) = false;
-  if (!readBounds(jsonMember(*root, "bounds"), s->Bounds)) return nullptr;
-  for (const FlagKey& f : kFlags) {
-    bool value = false;
-    if (!readJson(jsonMember(*root, f.key), value)) return nullptr;
-    (s.get()->*f.flag) = value;
+// The file's record as it streams by, starting from every flag off and no
+// bounds. Any value of the wrong type refuses the file.
+class SettingsReader : public JsonReader {
+ public:
+  explicit SettingsReader(Settings& s) : s_(s) {
+    for (const FlagKey& f : kFlags) (s_.*f.flag) = false;
   }
-  for (const char* key : kOnWhenAbsent)
-    if (!root->is_object() || !root->contains(key)) {
+  // Keys of the root object, letter case as written.
+  std::vector<std::string> rootKeys;
+
+  bool value(const JsonValue& v) override {
+    if (place().empty()) return v.kind == JsonValue::null;
+    if (place().size() == 1) {
+      if (at({"bounds"})) return v.kind == JsonValue::null;
       for (const FlagKey& f : kFlags)
-        if (std::string_view(f.key) == key) (s.get()->*f.flag) = true;
+        if (at({lowered(f.key)})) {
+          bool flag = false;
+          if (!readValue(v, flag)) return false;
+          if (v.kind != JsonValue::null) (s_.*f.flag) = flag;
+        }
+      return true;
     }
-  return s;
-}
+    if (boundsOpen_ && place().size() == 2) {
+      for (auto [key, field] : {std::pair{"x", &winBounds::X}, std::pair{"y", &winBounds::Y},
+                                std::pair{"w", &winBounds::W}, std::pair{"h", &winBounds::H}})
+        if (at({"bounds", key}) && !readValue(v, bounds_.*field)) return false;
+    }
+    return true;
+  }
+  bool enter(bool array) override {
+    if (place().empty()) return !array;
+    if (place().size() == 1) {
+      if (at({"bounds"})) {
+        if (array) return false;
+        boundsOpen_ = true;
+        bounds_ = winBounds{};
+        return true;
+      }
+      for (const FlagKey& f : kFlags)
+        if (at({lowered(f.key)})) return false;
+      return true;
+    }
+    if (boundsOpen_ && place().size() == 2)
+      for (const char* key : {"x", "y", "w", "h"})
+        if (at({"bounds", key})) return false;
+    return true;
+  }
+  bool leave() override {
+    if (boundsOpen_ && at({"bounds"})) {
+      boundsOpen_ = false;
+      s_.Bounds = bounds_;
+    }
+    return true;
+  }
+  void rawKey(size_t depth, const std::string& key) override {
+    if (depth == 1) rootKeys.push_back(key);
+  }
+
+ private:
+  static std::string lowered(std::string_view key) {
+    std::string out(key);
+    for (char& c : out)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+  }
+
+  Settings& s_;
+  winBounds bounds_;
+  bool boundsOpen_ = false;
+};
 
 }  // namespace
 
@@ -67,9 +109,21 @@ std::wstring settingsPath() {
 }
 
 std::unique_ptr<Settings> loadSettings() {
-  std::optional<std::string> text = readWholeFile(settingsPath());
-  if (text)
-    if (std::unique_ptr<Settings> s = parseSettings(*text)) return s;
+  auto s = std::make_unique<Settings>();
+  SettingsReader reader(*s);
+  const std::wstring path = settingsPath();
+  const ReadStatus status = readJsonFile(path, reader);
+  if (status == ReadStatus::ok) {
+    // Files from before these options existed keep the safe behaviour.
+    for (const char* key : kOnWhenAbsent)
+      if (std::find(reader.rootKeys.begin(), reader.rootKeys.end(), key) == reader.rootKeys.end())
+        for (const FlagKey& f : kFlags)
+          if (std::string_view(f.key) == key) (s.get()->*f.flag) = true;
+    return s;
+  }
+  // A file that does not read is kept aside, not overwritten by the next
+  // save.
+  if (status == ReadStatus::corrupt) setAsideUnreadable(path);
   return std::make_unique<Settings>();
 }
 

@@ -7,6 +7,19 @@
 
 namespace ravel {
 
+MaybeError BatchStager::prepare(const std::vector<PlannedStage>& next) {
+  planned_.clear();  // files of the last group that never came to stage
+  for (const PlannedStage& file : next)
+    planned_.push_back(batchEntry{file.path, stagedPathFor(batch_.ID, batch_.NextNumber++), file.size});
+  if (!journal_) return std::nullopt;
+  const std::vector<batchEntry> group(planned_.begin(), planned_.end());
+  if (MaybeError e = journal_->record(group)) {
+    planned_.clear();
+    return e;
+  }
+  return std::nullopt;
+}
+
 MaybeError BatchStager::stage(HANDLE file, const std::wstring& path, int64_t size) {
   if (failed_) return failed_;
   if (!folder_) {
@@ -20,12 +33,19 @@ MaybeError BatchStager::stage(HANDLE file, const std::wstring& path, int64_t siz
       return failed_;
     }
   }
-  std::wstring staged = stagedPathFor(batch_.ID, static_cast<int64_t>(batch_.Entries.size()));
-  const std::wstring name = staged.substr(staged.find_last_of(L'\\') + 1);
-  // A leftover of a move that failed half-way carries this number too: it
-  // was never recorded, so it is replaced.
-  if (MaybeError e = moveOpenFile(file, path, folder_, name, /*replace=*/true)) return e;
-  batch_.Entries.push_back(batchEntry{path, std::move(staged), size});
+  // The file's planned entry; those before it were not staged (they could
+  // not be opened) and keep their numbers unused.
+  while (!planned_.empty() && planned_.front().Orig != path) planned_.pop_front();
+  if (planned_.empty()) {
+    if (journal_) return programError(L"stage", path, L"未预先记录", ERROR_INVALID_FUNCTION);
+    planned_.push_back(batchEntry{path, stagedPathFor(batch_.ID, batch_.NextNumber++), size});
+  }
+  batchEntry entry = std::move(planned_.front());
+  planned_.pop_front();
+  const std::wstring name = entry.Staged.substr(entry.Staged.find_last_of(L'\\') + 1);
+  if (MaybeError e = moveOpenFile(file, path, folder_, name, /*replace=*/false)) return e;
+  entry.Size = size;
+  batch_.Entries.push_back(std::move(entry));
   return std::nullopt;
 }
 

@@ -20,15 +20,16 @@ struct CleanRunResult {
 using RunProgressFn = std::function<void(const Category& category, int64_t filesDone)>;
 
 // Cleans, in list order, every category whose Checked is set when the run
-// reaches it. The manifest is saved after each category that staged files
-// and, within a long category, now and then (so an interrupted run loses no
-// restore record). Once `cancel` is set the run stops at the next file,
-// records its batch and returns.
+// reaches it. Every file is recorded in the batch's journal before it
+// moves (batch_journal.h), so an interrupted run loses no restore record;
+// the manifest is saved once, at the end. Once `cancel` is set the run
+// stops at the next file, records its batch and returns.
 CleanRunResult runClean(const CategoryList& cats, const RunProgressFn& progress = {},
                         const std::atomic<bool>* cancel = nullptr);
 
-// "yyyymmdd-hhmmss" of the local time, with "-2", "-3", ... appended while
-// a batch of that id already has a manifest or a staging folder.
+// "yyyymmdd-hhmmss" of the local time: the id a run starts from. The run
+// reserves it (or the next free "-2", "-3", ...) when it opens its
+// journal.
 std::wstring newBatchId();
 
 }  // namespace ravel

@@ -1,5 +1,7 @@
 #include "staging/history.h"
 
+#include "common/checked_sum.h"
+#include "common/json_stream.h"
 #include "common/json_text.h"
 #include "common/make_dirs.h"
 #include "fs/whole_file.h"
@@ -10,22 +12,65 @@ namespace ravel {
 
 namespace {
 
-// Empty on anything that does not parse as a list of entries, so a corrupt
-// file reads as an empty ledger.
-std::optional<std::vector<historyEntry>> parseLedger(std::string_view text) {
-  std::optional<Json> doc = parseJson(text);
-  if (!doc) return std::nullopt;
+// The ledger as it streams by: a list of entry objects. An entry with a
+// wrong value is skipped; anything but a list (or null) at the root
+// refuses the file.
+class LedgerReader : public JsonReader {
+ public:
   std::vector<historyEntry> ledger;
-  if (doc->is_null()) return ledger;
-  if (!doc->is_array()) return std::nullopt;
-  for (const Json& item : *doc) {
-    if (!item.is_object()) return std::nullopt;
-    historyEntry entry;
-    if (!readJson(jsonMember(item, "time"), entry.Time) || !readJson(jsonMember(item, "freedBytes"), entry.FreedBytes))
-      return std::nullopt;
-    ledger.push_back(entry);
+  bool skipped = false;
+
+  bool value(const JsonValue& v) override {
+    if (place().empty()) return v.kind == JsonValue::null;
+    if (at({"[]"})) {
+      skipped = true;  // an element that is not an entry
+      return true;
+    }
+    if (!inEntry_) return true;
+    if (at({"[]", "time"})) entryBad_ |= !readValue(v, entry_.Time);
+    if (at({"[]", "freedbytes"})) entryBad_ |= !readValue(v, entry_.FreedBytes) || entry_.FreedBytes < 0;
+    return true;
   }
-  return ledger;
+  bool enter(bool array) override {
+    if (place().empty()) return array;
+    if (at({"[]"})) {
+      if (array) {
+        skipped = true;
+        return true;
+      }
+      inEntry_ = true;
+      entryBad_ = false;
+      entry_ = historyEntry{};
+      return true;
+    }
+    if (inEntry_ && (at({"[]", "time"}) || at({"[]", "freedbytes"}))) entryBad_ = true;
+    return true;
+  }
+  bool leave() override {
+    if (inEntry_ && at({"[]"})) {
+      inEntry_ = false;
+      if (entryBad_) skipped = true;
+      else ledger.push_back(entry_);
+    }
+    return true;
+  }
+
+ private:
+  historyEntry entry_;
+  bool inEntry_ = false;
+  bool entryBad_ = false;
+};
+
+struct LedgerRead {
+  ReadStatus status;
+  std::vector<historyEntry> ledger;
+  bool whole = true;  // every entry read
+};
+
+LedgerRead readLedger() {
+  LedgerReader reader;
+  const ReadStatus status = readJsonFile(historyPath(), reader);
+  return {status, std::move(reader.ledger), status == ReadStatus::ok && !reader.skipped};
 }
 
 std::string ledgerText(const std::vector<historyEntry>& ledger) {
@@ -41,17 +86,22 @@ std::string ledgerText(const std::vector<historyEntry>& ledger) {
 
 }  // namespace
 
-std::vector<historyEntry> loadHistory() {
-  std::optional<std::string> text = readWholeFile(historyPath());
-  if (!text) return {};
-  return parseLedger(*text).value_or(std::vector<historyEntry>{});
-}
+std::vector<historyEntry> loadHistory() { return readLedger().ledger; }
 
 void appendHistory(int64_t freedBytes) {
-  std::vector<historyEntry> ledger = loadHistory();
-  ledger.push_back(historyEntry{nowLocal(), freedBytes});
+  LedgerRead read = readLedger();
+  if (read.status == ReadStatus::busy || read.status == ReadStatus::unreadable || read.status == ReadStatus::resource)
+    return;  // writing now would replace a ledger that was not read
+  if (read.status != ReadStatus::missing && !read.whole && !setAsideUnreadable(historyPath())) return;
+  read.ledger.push_back(historyEntry{nowLocal(), freedBytes < 0 ? 0 : freedBytes});
   if (makeDirs(dataDir())) return;
-  (void)writeDataFile(historyPath(), ledgerText(ledger));  // the ledger never reports a failure
+  (void)writeDataFile(historyPath(), ledgerText(read.ledger));  // the ledger never reports a failure
+}
+
+int64_t ledgerTotal(const std::vector<historyEntry>& ledger) {
+  int64_t total = 0;
+  for (const historyEntry& e : ledger) total = addClamped(total, e.FreedBytes);
+  return total;
 }
 
 void removeHistory() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/checked_sum.h"
 #include "common/json_text.h"
 #include "common/make_dirs.h"
 #include "common/path_text.h"
@@ -10,6 +11,7 @@
 #include "engine/listing.h"
 #include "staging/batch_paths.h"
 #include "staging/data_dir.h"
+#include "staging/recovery.h"
 #include "win/long_path.h"
 #include "win/utf.h"
 
@@ -17,26 +19,92 @@ namespace ravel {
 
 namespace {
 
-std::optional<batchManifest> parseManifest(std::string_view text) {
-  std::optional<Json> root = parseJson(text);
-  if (!root || !(root->is_object() || root->is_null())) return std::nullopt;
+// Reads a manifest as it streams by. A wrong value at the top level
+// refuses the file; one inside an entry only marks the file damaged and
+// drops that entry (keeping it when only its size was wrong), so that a
+// recovery can still use the rest.
+class ManifestReader : public JsonReader {
+ public:
   batchManifest m;
-  if (!readJson(jsonMember(*root, "id"), m.ID) || !readJson(jsonMember(*root, "createdAt"), m.CreatedAt))
-    return std::nullopt;
-  if (const Json* entries = jsonMember(*root, "entries"); entries && !entries->is_null()) {
-    if (!entries->is_array()) return std::nullopt;
-    m.Entries.reserve(entries->size());
-    for (const Json& e : *entries) {
-      if (!(e.is_object() || e.is_null())) return std::nullopt;
-      batchEntry entry;
-      if (!readJson(jsonMember(e, "orig"), entry.Orig) || !readJson(jsonMember(e, "staged"), entry.Staged) ||
-          !readJson(jsonMember(e, "size"), entry.Size))
-        return std::nullopt;
-      m.Entries.push_back(std::move(entry));
+  std::vector<size_t> badSizes;
+  bool damaged = false;
+
+  bool value(const JsonValue& v) override {
+    if (place().empty()) return v.kind == JsonValue::null;
+    if (at({"id"})) return readValue(v, m.ID);
+    if (at({"createdat"})) return readValue(v, m.CreatedAt);
+    if (at({"entries"})) return v.kind == JsonValue::null;
+    if (inEntries_) {
+      if (at({"entries", "[]"})) {
+        if (v.kind != JsonValue::null) return entryFault();
+        m.Entries.emplace_back();  // a null entry: empty, as a missing one would be
+        return true;
+      }
+      if (!entryOpen_) return true;
+      batchEntry& e = m.Entries.back();
+      if (at({"entries", "[]", "orig"})) return readValue(v, e.Orig) || entryFault();
+      if (at({"entries", "[]", "staged"})) return readValue(v, e.Staged) || entryFault();
+      if (at({"entries", "[]", "size"})) {
+        if (!readValue(v, e.Size) || e.Size < 0) {
+          sizeBad_ = true;
+          damaged = true;
+          e.Size = 0;
+        }
+        return true;
+      }
     }
+    return true;  // unknown keys are ignored
   }
-  return m;
-}
+
+  bool enter(bool array) override {
+    if (place().empty()) return !array;
+    if (at({"id"}) || at({"createdat"})) return false;
+    if (at({"entries"})) {
+      if (!array) return false;
+      m.Entries.clear();  // the last "entries" wins
+      inEntries_ = true;
+      return true;
+    }
+    if (inEntries_ && at({"entries", "[]"})) {
+      if (array) return entryFault();
+      m.Entries.emplace_back();
+      entryOpen_ = true;
+      sizeBad_ = false;
+      return true;
+    }
+    if (entryOpen_ && (at({"entries", "[]", "orig"}) || at({"entries", "[]", "staged"}) ||
+                       at({"entries", "[]", "size"})))
+      return entryFault();
+    return true;
+  }
+
+  bool leave() override {
+    if (inEntries_ && at({"entries", "[]"}) && !entryOpen_) {
+      // The end of an entry dropped as faulty.
+    } else if (entryOpen_ && at({"entries", "[]"})) {
+      entryOpen_ = false;
+      if (sizeBad_) badSizes.push_back(m.Entries.size() - 1);
+    } else if (at({"entries"})) {
+      inEntries_ = false;
+    }
+    return true;
+  }
+
+ private:
+  // An entry with a value of the wrong type: dropped, the file damaged.
+  bool entryFault() {
+    damaged = true;
+    if (entryOpen_) {
+      m.Entries.pop_back();
+      entryOpen_ = false;
+    }
+    return true;
+  }
+
+  bool inEntries_ = false;
+  bool entryOpen_ = false;
+  bool sizeBad_ = false;
+};
 
 bool endsInJson(std::wstring_view name) {
   return name.size() >= 5 && name.substr(name.size() - 5) == L".json";
@@ -56,7 +124,7 @@ std::vector<std::wstring> batchManifest::drives() const {
 
 int64_t batchManifest::totalSize() const {
   int64_t total = 0;
-  for (const batchEntry& e : Entries) total += e.Size;
+  for (const batchEntry& e : Entries) total = addClamped(total, e.Size);
   return total;
 }
 
@@ -97,7 +165,18 @@ MaybeError saveManifest(const batchManifest& manifest) {
   return writeDataFile(manifestPath(manifest.ID), manifestJson(manifest));
 }
 
-std::vector<batchManifest> loadManifests() {
+ManifestRead readManifestFile(const std::wstring& path) {
+  ManifestReader reader;
+  ManifestRead read;
+  read.status = readJsonFile(path, reader);
+  if (read.status == ReadStatus::ok && reader.damaged) read.status = ReadStatus::corrupt;
+  read.manifest = std::move(reader.m);
+  read.badSizes = std::move(reader.badSizes);
+  return read;
+}
+
+std::vector<batchManifest> loadManifests(std::vector<std::wstring>* busy) {
+  recoverBatches();
   std::vector<batchManifest> batches;
   const std::wstring folder = batchesDir();
   FolderListing listing;
@@ -105,11 +184,14 @@ std::vector<batchManifest> loadManifests() {
   for (const ListedEntry& entry : listing.entries) {
     const std::wstring_view name = listing.name(entry);
     if ((entry.attributes & FILE_ATTRIBUTE_DIRECTORY) || !endsInJson(name)) continue;
-    std::optional<std::string> text = readWholeFile(joinPath(folder, name));
-    if (!text) continue;
-    std::optional<batchManifest> m = parseManifest(*text);
-    if (!m || !isPlainBatchId(m->ID)) continue;
-    batches.push_back(std::move(*m));
+    const std::wstring_view id = name.substr(0, name.size() - 5);
+    if (!isPlainBatchId(id)) continue;
+    ManifestRead read = readManifestFile(joinPath(folder, name));
+    if (read.status == ReadStatus::busy && busy) busy->emplace_back(id);
+    if (read.status == ReadStatus::corrupt) read = recoverDamagedBatch(std::wstring(id), std::move(read));
+    // Only "<id>.json" is the batch: a copy or a renamed file is not.
+    if (read.status != ReadStatus::ok || read.manifest.ID != id) continue;
+    batches.push_back(std::move(read.manifest));
   }
   std::stable_sort(batches.begin(), batches.end(),
                    [](const batchManifest& a, const batchManifest& b) { return a.CreatedAt > b.CreatedAt; });

@@ -10,6 +10,7 @@
 #include "staging/batch_paths.h"
 #include "staging/data_dir.h"
 #include "staging/guarded_file.h"
+#include "staging/recovery.h"
 #include "staging/staging_ops.h"
 #include "win/long_path.h"
 
@@ -29,8 +30,43 @@ std::vector<scanUnit> restorableLocations() {
     if (!category->Stage) continue;
     for (scanUnit& unit : resolvedUnits(*category)) units.push_back(std::move(unit));
   }
+  // Files a recovery found with no record of their place go back to the
+  // data folder's own "recovered" folder.
+  if (const std::wstring recovered = recoveredRoot(); !recovered.empty())
+    units.push_back(scanUnit{foldedPath(recovered), unitTree});
   return units;
 }
+
+constexpr wchar_t kStagedGone[] = L"暂存文件已不存在";
+
+// A restore killed after moving a file but before saving the manifest
+// leaves an entry whose staged file is gone and whose original place holds
+// a file of its size: that entry is done.
+bool restoredEarlier(const batchEntry& entry) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!::GetFileAttributesExW(osPath(entry.Orig).c_str(), GetFileExInfoStandard, &data)) return false;
+  const int64_t size = static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+  return !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && size == entry.Size;
+}
+
+// When a long restore saves its progress: at least two seconds after the
+// last save and once the entries still listed have shrunk by a third since
+// it, so the saves together write about three times the manifest at most.
+class ProgressSaves {
+ public:
+  explicit ProgressSaves(size_t total) : lastSavedAt_(total) {}
+  bool due(size_t remaining) {
+    const ULONGLONG now = ::GetTickCount64();
+    if (now - lastTick_ < 2000 || remaining * 3 > lastSavedAt_ * 2) return false;
+    lastSavedAt_ = remaining;
+    lastTick_ = now;
+    return true;
+  }
+
+ private:
+  size_t lastSavedAt_;
+  ULONGLONG lastTick_ = ::GetTickCount64();
+};
 
 // True when a clean of some staged category could have taken a file at
 // `file` (canonical).
@@ -66,14 +102,14 @@ class Restorer {
     UniqueFile staged;
     if (MaybeError e = stagingFolder_.openEntry(nameOf(entry.Staged), GENERIC_READ | DELETE | FILE_WRITE_ATTRIBUTES,
                                                 staged))
-      return e->code == ERROR_FILE_NOT_FOUND ? L"暂存文件已不存在" : errText(*e);
+      return e->code == ERROR_FILE_NOT_FOUND ? kStagedGone : errText(*e);
     // A staged link (a clean takes links below a location as entries of
     // their own) comes back as the link itself; no other folder is a
     // staged file.
     FILE_ATTRIBUTE_TAG_INFO tag{};
     if (!::GetFileInformationByHandleEx(staged.get(), FileAttributeTagInfo, &tag, sizeof tag) ||
         ((tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !isNameRedirect(tag.FileAttributes, tag.ReparseTag)))
-      return L"暂存文件已不存在";
+      return kStagedGone;
 
     // Then the destination: where the original's folder really is now, or
     // the deepest part of it that exists, judged by its final path.
@@ -114,12 +150,12 @@ class Restorer {
   MaybeError folderError_;
 };
 
-// Removes the batch's staging folder with what is left in it, and its
-// manifest; what cannot go stays for a later purge.
+// Removes the batch's staging folder once it is empty, then its manifest.
+// A file in the folder that the manifest does not list is never deleted:
+// it keeps the folder, and the next recovery lists it.
 void removeBatchFiles(const std::wstring& id) {
   HeldFolder stagingRootFolder;
-  if (!openDataFolder(L"staging", /*create=*/false, stagingRootFolder))
-    (void)removeTree(stagingRootFolder, id);  // a folder that cannot go yet stays until the next purge
+  if (!openDataFolder(L"staging", /*create=*/false, stagingRootFolder)) stagingRootFolder.removeEmptyChild(id);
   (void)removeDataFile(L"batches", id + L".json");  // a manifest that stays is purged again later
 }
 
@@ -135,14 +171,24 @@ RestoreCounts restoreBatch(batchManifest& manifest) {
   std::vector<batchEntry> kept;
   {
     Restorer restorer(manifest);  // holds the staging folder until every entry is tried
-    for (batchEntry& entry : manifest.Entries) {
+    ProgressSaves saves(manifest.Entries.size());
+    for (size_t i = 0; i < manifest.Entries.size(); ++i) {
+      batchEntry& entry = manifest.Entries[i];
       std::wstring reason = restorer.restore(entry);
-      if (reason.empty()) {
+      if (reason.empty() || (reason == kStagedGone && restoredEarlier(entry))) {
         ++counts.restored;
       } else {
         ++counts.skipped;
         if (counts.firstReason.empty()) counts.firstReason = std::move(reason);
         kept.push_back(std::move(entry));
+      }
+      const size_t remaining = kept.size() + manifest.Entries.size() - i - 1;
+      if (counts.restored > 0 && saves.due(remaining)) {
+        // What is still listed: the kept entries and those not reached yet.
+        batchManifest progress{manifest.ID, manifest.CreatedAt, kept};
+        progress.Entries.insert(progress.Entries.end(), manifest.Entries.begin() + static_cast<ptrdiff_t>(i) + 1,
+                                manifest.Entries.end());
+        (void)saveManifest(progress);  // a failed save only means the next restore checks more entries again
       }
     }
   }
@@ -155,29 +201,52 @@ RestoreCounts restoreBatch(batchManifest& manifest) {
   return counts;
 }
 
-void purgeBatch(const batchManifest& manifest) {
-  if (!isPlainBatchId(manifest.ID)) return;
-  HeldFolder folder;
-  if (!openDataFolder(L"staging\\" + manifest.ID, /*create=*/false, folder)) {
-    for (const batchEntry& entry : manifest.Entries) {
-      if (!isOwnStagedPath(manifest.ID, entry.Staged)) continue;
-      UniqueFile f;
-      if (!folder.openEntry(nameOf(entry.Staged), DELETE | FILE_WRITE_ATTRIBUTES, f))
-        (void)deleteByHandle(f.get(), entry.Staged);  // what stays is removed with its folder, or by the next purge
+PurgeResult purgeBatch(batchManifest& manifest) {
+  PurgeResult result;
+  if (!isPlainBatchId(manifest.ID)) return result;
+  std::vector<batchEntry> stayed;
+  {
+    HeldFolder folder;
+    const MaybeError folderError = openDataFolder(L"staging\\" + manifest.ID, /*create=*/false, folder);
+    const bool folderGone =
+        folderError && (folderError->code == ERROR_FILE_NOT_FOUND || folderError->code == ERROR_PATH_NOT_FOUND);
+    for (batchEntry& entry : manifest.Entries) {
+      // A staged path that is not the batch's own numbered file names
+      // nothing of ours to delete; its record goes with the batch.
+      if (!isOwnStagedPath(manifest.ID, entry.Staged) || folderGone) continue;
+      MaybeError error = folderError;
+      if (!error) {
+        UniqueFile f;
+        error = folder.openEntry(nameOf(entry.Staged), DELETE | FILE_WRITE_ATTRIBUTES, f);
+        if (error && error->code == ERROR_FILE_NOT_FOUND) error.reset();  // gone already
+        else if (!error) error = deleteByHandle(f.get(), entry.Staged);
+      }
+      if (error) {
+        result.stayed.push_back(PurgeResult::Stayed{entry, *error});
+        stayed.push_back(std::move(entry));
+      } else {
+        ++result.removed;
+      }
     }
   }
-  folder = HeldFolder();
+  manifest.Entries = std::move(stayed);
+  if (!manifest.Entries.empty()) {
+    // The record of what could not go stays, so a later purge reaches it.
+    (void)saveManifest(manifest);
+    return result;
+  }
   removeBatchFiles(manifest.ID);
+  return result;
 }
 
 int purgeOldBatches(const LocalTime& now) {
   const int64_t cutoff = now.utcNanos - 7 * kNanosPerDay;
   int purged = 0;
-  for (const batchManifest& batch : loadManifests()) {
-    if (batch.CreatedAt.utcNanos < cutoff) {
-      purgeBatch(batch);
-      ++purged;
-    }
+  for (batchManifest& batch : loadManifests()) {
+    // A batch without a readable time, or dated after now (the clock was
+    // set back, or the file was edited), is kept for the user to decide.
+    if (!batch.hasTime() || batch.CreatedAt.utcNanos > now.utcNanos) continue;
+    if (batch.CreatedAt.utcNanos < cutoff && purgeBatch(batch).stayed.empty()) ++purged;
   }
   return purged;
 }

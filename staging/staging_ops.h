@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "staging/manifest.h"
 #include "win/error.h"
@@ -24,20 +25,38 @@ struct RestoreCounts {
 };
 
 // Puts every entry back where it was unless something stands there now;
-// the record keeps the skipped entries, and so does the manifest. Only an
-// entry whose staged path is its batch's own numbered file and whose
-// original path is absolute and free of "." and ".." is moved, and only
-// into the place where its original folder really is now (links that lead
-// there are followed), when that place lies inside a location a staged
-// category cleans. Nothing is created before the staged file and the
-// destination are known good; the move goes through a handle on the
-// destination folder.
+// the record keeps the skipped entries, and so does the manifest, which a
+// long restore also saves as it goes. Only an entry whose staged path is
+// its batch's own numbered file and whose original path is absolute and
+// free of "." and ".." is moved, and only into the place where its
+// original folder really is now (links that lead there are followed), when
+// that place lies inside a location a staged category cleans or the data
+// folder's "recovered" folder. Nothing is created before the staged file
+// and the destination are known good; the move goes through a handle on
+// the destination folder. An entry whose staged file is gone while its
+// original place holds a file of its size was restored by an earlier,
+// interrupted restore and counts as restored. The staging folder goes only
+// once empty.
 RestoreCounts restoreBatch(batchManifest& manifest);
-// Deletes the batch's staged files, its staging folder and its manifest.
-// Staged paths that are not the batch's own numbered files are left alone.
-void purgeBatch(const batchManifest& manifest);
-// Purges every batch created more than 7 days before `now` (strictly);
-// returns how many.
+
+struct PurgeResult {
+  struct Stayed {
+    batchEntry entry;
+    Error reason;
+  };
+  int64_t removed = 0;
+  std::vector<Stayed> stayed;  // staged files that could not be deleted
+};
+
+// Deletes the batch's staged files, then its staging folder once empty and
+// its manifest. A file that cannot be deleted (in use, denied) stays
+// listed: the record keeps those entries, and so does the manifest. Staged
+// paths that are not the batch's own numbered files are left alone, and so
+// is any file of the folder the manifest does not list.
+PurgeResult purgeBatch(batchManifest& manifest);
+// Purges every batch created more than 7 days before `now` (strictly),
+// never one whose time is unknown or lies after `now`; returns how many
+// were purged completely.
 int purgeOldBatches(const LocalTime& now);
 inline int purgeOldBatches() { return purgeOldBatches(nowLocal()); }
 

@@ -12,3 +12,6 @@ set_tests_properties(clean_recycle_link_test PROPERTIES FIXTURES_REQUIRED "links
 ravel_add_test(history_test SOURCES test_main.cpp history_test.cpp LIBS ravel_staging)
 ravel_add_test(cli_clean_test SOURCES test_main.cpp cli_clean_test.cpp LIBS ravel_staging nlohmann_json_headers FIXTURES links)
 add_dependencies(cli_clean_test ravelmoss-cli)
+# Kills, two processes at once and held files, through the console program.
+ravel_add_test(cli_crash_test SOURCES test_main.cpp cli_crash_test.cpp LIBS ravel_engine nlohmann_json_headers)
+add_dependencies(cli_crash_test ravelmoss-cli)

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "staging/data_dir.h"
 #include "staging/history.h"
 #include "tests/support/temp_tree.h"
+#include "win/unique_handle.h"
 
 namespace ravel {
 namespace {
@@ -33,16 +36,65 @@ TEST_F(History, FileHasTheExactLayout) {
   EXPECT_TRUE(text.ends_with("\",\n    \"freedBytes\": 7\n  }\n]")) << text;
 }
 
-TEST_F(History, UnreadableContentCountsAsEmptyAndIsReplacedByTheNextAppend) {
-  const char* corrupt[] = {"[{\"time\": \"2026-12-01T08:00:00Z\", \"freedBytes\": 1}", "{\"time\": \"x\"}",
-                           "[{\"time\": \"yesterday\", \"freedBytes\": 1}]", "[{\"time\": \"2026-12-01T08:00:00Z\", \"freedBytes\": \"1\"}]",
-                           "[{\"time\": \"2026-12-01T08:00:00Z\", \"freedBytes\": 1.5}]", "null"};
-  for (const char* text : corrupt) {
-    test::writeFile(historyPath(), text);
-    EXPECT_TRUE(loadHistory().empty()) << text;
+// A ledger keeps every entry it can read; a file that did not read whole
+// is set aside before the next append rewrites it, never overwritten.
+TEST_F(History, BadEntriesAreSkippedAndADamagedFileIsSetAside) {
+  const std::string entry = "{\"time\": \"2026-12-01T08:00:00Z\", \"freedBytes\": 1}";
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += "[";
+  const struct {
+    const char* what;
+    std::string text;
+    size_t kept;
+    bool setAside;
+  } cases[] = {
+      {"torn after one entry", "[" + entry, 1, true},
+      {"object, not a list", "{\"time\": \"x\"}", 0, true},
+      {"unreadable time", "[{\"time\": \"yesterday\", \"freedBytes\": 1}, " + entry + "]", 1, true},
+      {"size as text", "[{\"time\": \"2026-12-01T08:00:00Z\", \"freedBytes\": \"1\"}, " + entry + "]", 1, true},
+      {"fraction", "[" + entry + ", {\"time\": \"2026-12-01T08:00:00Z\", \"freedBytes\": 1.5}]", 1, true},
+      {"negative", "[" + entry + ", {\"time\": \"2026-12-01T08:00:00Z\", \"freedBytes\": -5}]", 1, true},
+      {"beyond 64 bits", "[{\"time\": \"2026-12-01T08:00:00Z\", \"freedBytes\": 9223372036854775808}, " + entry + "]", 1, true},
+      {"not an object", "[3, " + entry + "]", 1, true},
+      {"nested far too deep", deep, 0, true},
+      {"nested entry value", "[{\"time\": [[[[]]]], \"freedBytes\": 1}, " + entry + "]", 1, true},
+      {"null", "null", 0, false},
+  };
+  for (const auto& c : cases) {
+    test::removeTree(dataDir());
+    test::writeFile(historyPath(), c.text);
+    EXPECT_EQ(loadHistory().size(), c.kept) << c.what;
+    appendHistory(9);
+    auto ledger = loadHistory();
+    ASSERT_EQ(ledger.size(), c.kept + 1) << c.what;
+    EXPECT_EQ(ledger.back().FreedBytes, 9) << c.what;
+    EXPECT_EQ(test::readFile(historyPath() + L".bad"), c.setAside ? std::optional(c.text) : std::nullopt) << c.what;
   }
-  appendHistory(9);
-  ASSERT_EQ(loadHistory().size(), 1u);
+}
+
+TEST_F(History, AHeldFileIsLeftAsItIs) {
+  test::writeFile(historyPath(), "[]");
+  {
+    UniqueFile held(::CreateFileW(historyPath().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held);
+    appendHistory(5);
+  }
+  EXPECT_EQ(test::readFile(historyPath()), "[]");
+}
+
+TEST_F(History, TotalsStopAtTheLargestFigure) {
+  const int64_t max = std::numeric_limits<int64_t>::max();
+  const struct {
+    std::vector<int64_t> figures;
+    int64_t total;
+  } cases[] = {
+      {{}, 0}, {{1, 2}, 3}, {{max, max}, max}, {{max - 1, 1}, max}, {{max - 1, 2, 5}, max},
+  };
+  for (const auto& c : cases) {
+    std::vector<historyEntry> ledger;
+    for (int64_t f : c.figures) ledger.push_back(historyEntry{nowLocal(), f});
+    EXPECT_EQ(ledgerTotal(ledger), c.total);
+  }
 }
 
 TEST_F(History, KeysMatchRegardlessOfCaseAndUnknownOnesAreIgnored) {

@@ -2,6 +2,7 @@
 // manifests and the paths of the data folder.
 #include <gtest/gtest.h>
 
+#include "common/json_stream.h"
 #include "common/json_text.h"
 #include "fs/whole_file.h"
 #include "engine/listing.h"
@@ -98,10 +99,24 @@ TEST(JsonText, WritesTheExactLayout) {
             "    2\n"
             "  ]\n"
             "}");
-  EXPECT_EQ(parseJson(jsonText(root)), root);
+  EXPECT_EQ(Json::parse(jsonText(root)), root);
 }
 
-TEST(JsonText, ReadsIntegersStrictly) {
+// Records the integer at one place (the root, or the root's member "size").
+class IntegerAt : public JsonReader {
+ public:
+  explicit IntegerAt(bool member) : member_(member) {}
+  int64_t out = 77;
+  bool value(const JsonValue& v) override {
+    if (member_ ? at({"size"}) : place().empty()) return readValue(v, out);
+    return true;
+  }
+
+ private:
+  bool member_;
+};
+
+TEST(JsonStream, ReadsIntegersStrictly) {
   const struct {
     const char* json;
     bool ok;
@@ -119,25 +134,33 @@ TEST(JsonText, ReadsIntegersStrictly) {
       {"null", true, 77},  // leaves the field as it was
   };
   for (const auto& c : cases) {
-    std::optional<Json> v = parseJson(c.json);
-    ASSERT_TRUE(v) << c.json;
-    int64_t out = 77;
-    EXPECT_EQ(readJson(&*v, out), c.ok) << c.json;
+    IntegerAt reader(false);
+    EXPECT_EQ(readJsonText(c.json, reader) == ReadStatus::ok, c.ok) << c.json;
     if (c.ok) {
-      EXPECT_EQ(out, c.value) << c.json;
+      EXPECT_EQ(reader.out, c.value) << c.json;
     }
   }
 }
 
-TEST(JsonText, MatchesKeysRegardlessOfCase) {
-  std::optional<Json> v = parseJson(R"({"Size": 1, "other": 2, "SIZE": 3})");
-  ASSERT_TRUE(v);
-  int64_t size = 0;
-  EXPECT_TRUE(readJson(jsonMember(*v, "size"), size));
-  EXPECT_EQ(size, 3);  // the last matching member wins
-  EXPECT_EQ(jsonMember(*v, "missing"), nullptr);
-  EXPECT_FALSE(parseJson("{\"a\": 1,}"));
-  EXPECT_FALSE(parseJson("{\"a\": \"\xff\"}"));  // not UTF-8
+TEST(JsonStream, MatchesKeysRegardlessOfCaseAndRefusesBadText) {
+  IntegerAt reader(true);
+  ASSERT_EQ(readJsonText(R"({"Size": 1, "other": 2, "SIZE": 3})", reader), ReadStatus::ok);
+  EXPECT_EQ(reader.out, 3);  // the last matching member wins
+  for (const char* bad : {"{\"a\": 1,}", "{\"a\": \"\xff\"}", "{\"size\": 1} x", ""}) {
+    IntegerAt r(true);
+    EXPECT_EQ(readJsonText(bad, r), ReadStatus::corrupt) << bad;
+  }
+}
+
+// Nesting is refused past the limit, however deep the text goes, without
+// the reader running out of anything.
+TEST(JsonStream, RefusesNestingBeyondTheLimit) {
+  for (size_t depth : {kMaxJsonDepth, kMaxJsonDepth + 1, size_t{1000000}}) {
+    const std::string text = std::string(depth, '[') + std::string(depth, ']');
+    IntegerAt reader(false);
+    EXPECT_EQ(readJsonText(text, reader), depth <= kMaxJsonDepth ? ReadStatus::ok : ReadStatus::corrupt) << depth;
+    EXPECT_EQ(reader.tooDeep(), depth > kMaxJsonDepth) << depth;
+  }
 }
 
 class DataFolder : public ::testing::Test {
@@ -283,12 +306,11 @@ TEST_F(DataFolder, LoaderSkipsWhatItCannotTrust) {
                   "{\"ID\": \"renamed\", \"CREATEDAT\": \"2026-12-15T01:00:00+01:00\", \"extra\": [1, 2]}");
 
   std::vector<batchManifest> listed = loadManifests();
-  ASSERT_EQ(listed.size(), 3u);
+  ASSERT_EQ(listed.size(), 2u);  // a file whose name is not its id is no batch
   EXPECT_EQ(listed[0].ID, L"newer");
   EXPECT_EQ(listed[1].ID, L"older");
-  EXPECT_EQ(listed[2].ID, L"renamed");
-  EXPECT_TRUE(listed[2].Entries.empty());
   for (const auto& s : skipped) EXPECT_TRUE(test::pathExists(joinPath(dir, s.name))) << narrow(s.name);
+  EXPECT_TRUE(test::pathExists(joinPath(dir, L"other-name.json")));
 }
 
 TEST(BatchManifest, DrivesAndTotalSize) {

@@ -2,6 +2,7 @@
 // holds it, gone with the run, and never confused with a file left behind.
 #include <gtest/gtest.h>
 
+#include "engine/listing.h"
 #include "settings/process_settings.h"
 #include "staging/clean_run.h"
 #include "staging/data_dir.h"
@@ -40,8 +41,10 @@ TEST_F(RunningBatch, AFileLeftBehindIsNoRunAndIsReplaced) {
   EXPECT_TRUE(batchIsRunning(L"20261215-102030"));
 }
 
-// A real run: once its batch can be seen (after the first category's save)
-// it is marked as running, and the mark goes when the run returns.
+// A real run marks its batch from its start: while it writes, the batch is
+// marked as running and not listed (its manifest comes at the end, and
+// recovery leaves a running batch alone); the mark goes when the run
+// returns.
 TEST_F(RunningBatch, ACleanRunMarksItsBatchWhileItWrites) {
   Settings settings;
   installProcessSettings(&settings);
@@ -57,17 +60,25 @@ TEST_F(RunningBatch, ACleanRunMarksItsBatchWhileItWrites) {
     c->buildUnits = [path = tree.path(name)] { return std::vector<scanUnit>{scanUnit{path}}; };
     cats.push_back(std::move(c));
   }
-  bool sawRunning = false;
+  std::wstring markedId;
+  bool listed = true;
   CleanRunResult run = runClean(cats, [&](const Category& c, int64_t) {
     if (c.ID != "b") return;
-    std::vector<batchManifest> listed = loadManifests();
-    sawRunning = listed.size() == 1 && batchIsRunning(listed[0].ID);
+    FolderListing batches;
+    if (listFolder(batchesDir(), batches))
+      for (const ListedEntry& e : batches.entries) {
+        const std::wstring name(batches.name(e));
+        if (name.ends_with(L".running")) markedId = name.substr(0, name.size() - 8);
+      }
+    listed = !loadManifests().empty();
   });
   installProcessSettings(nullptr);
   ASSERT_TRUE(run.batch);
-  EXPECT_TRUE(sawRunning);
+  EXPECT_EQ(markedId, run.batch->ID);
+  EXPECT_FALSE(listed);
   EXPECT_FALSE(batchIsRunning(run.batch->ID));
   EXPECT_FALSE(test::pathExists(runningMarkPath(run.batch->ID)));
+  EXPECT_EQ(loadManifests().size(), 1u);
 }
 
 TEST_F(RunningBatch, IdsThatLeaveTheFolderAreRefused) {

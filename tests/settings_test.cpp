@@ -73,6 +73,25 @@ TEST_F(SettingsFile, ReadsPresenceAndTypesAsDocumented) {
   }
 }
 
+// Nesting beyond any real settings file, and other damage, gives the
+// defaults and sets the file aside, so the next save cannot destroy it.
+TEST_F(SettingsFile, ADamagedFileIsSetAsideAndNeverOverwritten) {
+  std::string deep = R"({"tray": false, "unknown": )";
+  for (int i = 0; i < 200000; ++i) deep += "[";
+  const std::string damaged[] = {deep, R"({"tray": false)", R"({"tray": 1})", R"({"bounds": {"x": [[[1]]]}})",
+                                 std::string("{\"tray\": \"\xff\"}")};
+  for (const std::string& text : damaged) {
+    test::removeTree(dataDir());
+    test::writeFile(settingsPath(), text);
+    std::unique_ptr<Settings> s = loadSettings();
+    EXPECT_TRUE(s->Tray) << text.substr(0, 40);
+    EXPECT_FALSE(test::pathExists(settingsPath())) << text.substr(0, 40);
+    EXPECT_EQ(test::readFile(settingsPath() + L".bad"), text) << text.substr(0, 40);
+    saveSettings(*s);
+    EXPECT_EQ(test::readFile(settingsPath() + L".bad"), text) << text.substr(0, 40);
+  }
+}
+
 TEST_F(SettingsFile, WritesTheExactBytesAndReadsThemBack) {
   EXPECT_EQ(settingsPath(), tree.path(L"appdata\\Ravelmoss\\settings.json"));
   Settings s;

@@ -13,3 +13,4 @@ ravel_add_test(running_batch_test SOURCES test_main.cpp running_batch_test.cpp L
 ravel_add_test(settings_test SOURCES test_main.cpp settings_test.cpp LIBS ravel_settings)
 
 add_test(NAME cli_batches_test COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/cli_batches_test.sh $<TARGET_FILE:ravelmoss-cli>)
+ravel_add_test(recovery_test SOURCES test_main.cpp recovery_test.cpp LIBS ravel_staging)

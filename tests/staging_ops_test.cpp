@@ -6,6 +6,7 @@
 #include "staging/batch_paths.h"
 #include "fs/file_ops.h"
 #include "staging/data_dir.h"
+#include "staging/recovery.h"
 #include "staging/staging_ops.h"
 #include "tests/support/staged_batch.h"
 #include "tests/support/temp_tree.h"
@@ -187,7 +188,6 @@ TEST_F(Staging, RestoreNeverOverwritesAndRetriesOnlyWhatItKept) {
 
 TEST_F(Staging, FullRestoreLeavesNothingBehind) {
   batchManifest m = stage(L"b2", {{tree.path(L"o\\a.txt"), "a"}, {tree.path(L"o\\b.txt"), "b"}});
-  test::writeFile(joinPath(batchStagingDir(L"b2"), L"00000002"), "leftover of a failed move");
   RestoreCounts counts = restoreBatch(m);
   EXPECT_EQ(counts.restored, 2);
   EXPECT_EQ(counts.skipped, 0);
@@ -195,6 +195,35 @@ TEST_F(Staging, FullRestoreLeavesNothingBehind) {
   EXPECT_FALSE(test::pathExists(batchStagingDir(L"b2")));
   EXPECT_FALSE(test::pathExists(manifestPath(L"b2")));
   EXPECT_TRUE(loadManifests().empty());
+}
+
+// A file in the staging folder that the manifest does not list (a copy a
+// crash left, a file of an older version) survives a restore and a purge
+// of its batch, and the next load offers it as a batch of its own whose
+// restore puts it into the data folder's "recovered" folder.
+TEST_F(Staging, UnlistedStagedFilesAreKeptAndOffered) {
+  batchManifest restored = stage(L"b2", {{tree.path(L"o\\a.txt"), "a"}});
+  batchManifest purged = stage(L"b4", {{tree.path(L"o\\b.txt"), "b"}});
+  const std::wstring leftovers[] = {joinPath(batchStagingDir(L"b2"), L"00000007"),
+                                    joinPath(batchStagingDir(L"b4"), L"00000003")};
+  for (const std::wstring& l : leftovers) test::writeFile(l, "leftover");
+  EXPECT_EQ(restoreBatch(restored).restored, 1);
+  EXPECT_EQ(purgeBatch(purged).removed, 1);
+  for (const std::wstring& l : leftovers) EXPECT_EQ(test::readFile(l), "leftover") << narrow(l);
+  EXPECT_FALSE(test::pathExists(manifestPath(L"b2")));
+
+  std::vector<batchManifest> listed = loadManifests();
+  ASSERT_EQ(listed.size(), 2u);
+  for (batchManifest& b : listed) {
+    ASSERT_EQ(b.Entries.size(), 1u) << narrow(b.ID);
+    EXPECT_EQ(b.Entries[0].Orig, recoveredOrigFor(b.ID, b.Entries[0].Staged.substr(b.Entries[0].Staged.size() - 8)));
+    EXPECT_EQ(b.Entries[0].Size, 8);
+    EXPECT_TRUE(b.hasTime());
+  }
+  batchManifest& first = listed[0];
+  const std::wstring name = first.Entries[0].Staged.substr(first.Entries[0].Staged.size() - 8);
+  EXPECT_EQ(restoreBatch(first).restored, 1);
+  EXPECT_EQ(test::readFile(recoveredOrigFor(first.ID, name)), "leftover");
 }
 
 TEST_F(Staging, RestoresAcrossVolumes) {
@@ -213,8 +242,9 @@ TEST_F(Staging, PurgeRemovesWhatIsLeftAndToleratesWhatIsGone) {
   batchManifest m = stage(L"b4", {{tree.path(L"o\\a.txt"), "a"}, {tree.path(L"o\\b.txt"), "b"}});
   ASSERT_TRUE(::DeleteFileW(m.Entries[0].Staged.c_str()));
   ::SetFileAttributesW(m.Entries[1].Staged.c_str(), FILE_ATTRIBUTE_READONLY);
-  test::writeFile(joinPath(batchStagingDir(L"b4"), L"00000002"), "leftover");
-  purgeBatch(m);
+  PurgeResult result = purgeBatch(m);
+  EXPECT_EQ(result.removed, 2);
+  EXPECT_TRUE(result.stayed.empty());
   EXPECT_FALSE(test::pathExists(batchStagingDir(L"b4")));
   EXPECT_FALSE(test::pathExists(manifestPath(L"b4")));
   purgeBatch(m);  // a second purge finds nothing and does no harm
@@ -277,7 +307,7 @@ TEST_F(Staging, CraftedStagedPathsAreNeverTouched) {
   purgeBatch(evil);
   EXPECT_EQ(test::readFile(victim), "victim");
   EXPECT_EQ(test::readFile(other.Entries[0].Staged), "other batch");
-  EXPECT_FALSE(test::pathExists(strays[0]));  // files of its own folder go with the folder
+  for (const std::wstring& s : strays) EXPECT_TRUE(test::pathExists(s)) << narrow(s);  // listed by no one: kept
   EXPECT_FALSE(test::pathExists(manifestPath(L"evil")));
 }
 

@@ -21,6 +21,10 @@ namespace {
 
 class StagingDialogTest : public MainWindowTest {
  protected:
+  // A restore writes only where a staged category cleans: the originals
+  // lie in the user's temporary folder.
+  test::ScopedEnv temp{L"TEMP", tree.path(L"orig")};
+
   void SetUp() override {
     MainWindowTest::SetUp();
     recordMessages();

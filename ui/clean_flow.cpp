@@ -80,8 +80,7 @@ void cleanTask(AppState& state, std::vector<Category*> request) {
 
   CleanTotals totals = totalsOf(run.results);
   appendHistory(totals.freed);
-  int64_t freedInAll = 0;
-  for (const historyEntry& e : loadHistory()) freedInAll += e.FreedBytes;
+  const int64_t freedInAll = ledgerTotal(loadHistory());
   state.queue.post([&state, totals, freedInAll, report = reportText(run.results)] {
     cleanReported(state, totals.freed, totals.skipped, freedInAll, report);
   });

@@ -219,7 +219,8 @@ void StagingDialog::purgeSelected() {
     return;
   setWorking(true);
   startTask([&state = state_, link = link_, selection = std::move(selection)] {
-    for (const batchManifest& batch : selection) purgeBatch(batch);
+    // What could not be deleted stays in its batch, which the reload lists.
+    for (batchManifest batch : selection) purgeBatch(batch);
     std::vector<batchManifest> batches = loadBatches();
     state.queue.post([link, batches = std::move(batches)]() mutable {
       if (StagingDialog* dialog = link->dialog) {

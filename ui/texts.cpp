@@ -76,8 +76,7 @@ std::wstring defaultStatus(const std::vector<historyEntry>& ledger, const std::w
   if (ledger.empty()) {
     text = L"就绪 · 累计释放 0 B";
   } else {
-    int64_t total = 0;
-    for (const historyEntry& e : ledger) total += e.FreedBytes;
+    const int64_t total = ledgerTotal(ledger);
     text = L"上次清理释放 " + fmtSize(ledger.back().FreedBytes) + L" · 累计释放 " + fmtSize(total);
   }
   return purgeNote.empty() ? text : purgeNote + L" · " + text;

@@ -8,6 +8,10 @@ namespace ravel {
 
 std::wstring widen(std::string_view utf8) {
   if (utf8.empty()) return {};
+  // Most paths are plain ASCII: those need no call into the system (a
+  // manifest holds two per staged file).
+  if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return std::wstring(utf8.begin(), utf8.end());
   int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
   std::wstring out(static_cast<size_t>(n), L'\0');
   ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
@@ -16,6 +20,8 @@ std::wstring widen(std::string_view utf8) {
 
 std::string narrow(std::wstring_view utf16) {
   if (utf16.empty()) return {};
+  if (std::all_of(utf16.begin(), utf16.end(), [](wchar_t c) { return c < 0x80; }))
+    return std::string(utf16.begin(), utf16.end());
   int n = ::WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()), nullptr, 0,
                                 nullptr, nullptr);
   std::string out(static_cast<size_t>(n), '\0');

@@ -25,3 +25,26 @@ ProgramResult runProgram(const std::wstring& exeName, const std::vector<std::wst
                          const ProgramStreams& streams = {});
 
 }  // namespace ravel::test
+
+namespace ravel::test {
+
+// A program started without waiting for it, its output thrown away, for
+// tests that end it midway as a crash or Task Manager would.
+class StartedProgram {
+ public:
+  StartedProgram(const std::wstring& exeName, const std::vector<std::wstring>& args);
+  ~StartedProgram();
+  StartedProgram(const StartedProgram&) = delete;
+  StartedProgram& operator=(const StartedProgram&) = delete;
+
+  bool running() const;
+  // TerminateProcess, then waits for the end.
+  void kill();
+  // Waits for the end; the exit code.
+  int wait();
+
+ private:
+  void* process_ = nullptr;
+};
+
+}  // namespace ravel::test
