@@ -160,8 +160,9 @@ Peak memory is the peak working set the run added above its start.
   three levels deep, and flat folders of 2,000 and 20,000 files, made
   natively in the benchmark's own Wine prefix (`build/wineprefix-bench`).
 - Stage and delete times include the walk that finds the files, for the
-  engine and for the raw loops alike. The engine opens every file without
-  following links, checks its final path against the location and acts
+  engine and for the raw loops alike. The engine holds each folder open
+  without delete sharing, opens every file relative to it without
+  following links, checks the kernel's name for the opened file and acts
   through that handle; the raw loops call `MoveFileExW` and `DeleteFileW`
   on the listed paths.
 - Wine compares every new name in a folder with all existing names, so a
@@ -179,22 +180,30 @@ Peak memory is the peak working set the run added above its start.
 
 ## Where the engine stays above its floor, and why
 
-- **Delete.** `DeleteFileW` is one open with delete-on-close and a close.
-  The engine opens each file without following links, asks for its final
-  path (`GetFinalPathNameByHandleW`), compares it with the location's own,
-  and only then marks the handle for deletion: the check is what keeps an
-  elevated clean from being led through a junction planted after the walk.
-  Timed alone over 20,000 files under Wine, the open and close take about
-  120 µs per file and the final-path query adds about 60 µs, about half of
-  the whole raw `DeleteFileW` (about 135 µs); the name query that could
-  replace it (`FileNameInfo`) costs more still. Bringing delete under 1.5 ×
-  needs a check without a per-file path query, such as holding the checked
-  parent folder open without delete sharing (so it cannot be swapped) and
-  opening files relative to it; that is a change to the safety design, not
-  a tuning.
+- **Scan against native `find`.** The engine's scan is within a few per
+  cent of the plainest `FindFirstFileExW` loop, which is Wine's own cost of
+  listing folders; the native `find` it is compared with ran twice as fast
+  on this machine as on the one of the earlier run (0.375 s against
+  0.793 s), while the Wine loop did not, so the ratio to native depends on
+  the machine more than on the engine.
+- **Delete.** Under Wine, `DeleteFileW` is two calls to the Wine server:
+  an open with delete-on-close, and the close. The engine makes four: it
+  opens the file relative to its held folder without following links,
+  asks the kernel's name of what it opened (`NtQueryObject`), marks the
+  handle for deletion, and closes it. The name query is there for Wine:
+  Wine opens a symbolic link to a file as its target even when asked not
+  to follow links, so without the query a planted link would have its
+  target deleted (on Windows the open alone takes the link itself). The
+  marking cannot ride on the open (delete-on-close) because the name is
+  only known once the file is open, and a delete-on-close cannot be taken
+  back. So the engine pays about two extra server round trips a file,
+  which on an idle machine put it at about 1.8 × the raw loop. The
+  per-file path query of the earlier design (`GetFinalPathNameByHandleW`)
+  is gone, and long paths are cleaned now, but the target of 1.5 × is not
+  reached under Wine.
 - **Staging** pays the same check, but a rename under Wine costs far more
-  than the check, and the engine's rename through the handle measures a
-  little cheaper here than `MoveFileExW` on the path.
+  than the check, and the engine's rename relative to the held batch
+  folder measures a little cheaper here than `MoveFileExW` on the path.
 - **Manifest save.** The write itself costs what the raw write costs; the
   rest is making the text: converting the paths to UTF-8 and escaping
   them.
