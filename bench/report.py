@@ -97,9 +97,14 @@ def main(results, out, command, rounds):
         target("stage %s ≤ 1.5 × raw MoveFileExW loop" % text, over("stage%d.engine" % n, "stage%d.raw" % n), 1.5)
 
     row("delete 20,000 files (runClean, direct)", "delete20000.engine", "delete20000.raw", "delete20000.native")
+    row("  the same, as on Windows (no per-file name check)", "delete20000.windows", "delete20000.raw",
+        "delete20000.native")
     baseline("raw DeleteFileW loop", "delete20000.raw")
     baseline("native unlink loop", "delete20000.native")
-    target("delete ≤ 1.5 × raw DeleteFileW loop", over("delete20000.engine", "delete20000.raw"), 1.5)
+    target("delete ≤ 1.5 × raw DeleteFileW loop, as the engine runs on Windows",
+           over("delete20000.windows", "delete20000.raw"), 1.5)
+    target("delete ≤ 1.5 × raw DeleteFileW loop, under Wine (with its per-file name check)",
+           over("delete20000.engine", "delete20000.raw"), 1.5)
 
     for prefix, text in (("manifest", "100,000"), ("manifest1m", "1,000,000")):
         entries = median(runs, prefix + ".save", "files")
