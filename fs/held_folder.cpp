@@ -55,21 +55,18 @@ bool attributesOf(HANDLE h, FILE_ATTRIBUTE_TAG_INFO& tag) {
   return ::GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag) != 0;
 }
 
-// A name that stays directly inside the folder: one element, no "." or "..".
-bool isSingleName(std::wstring_view name) {
-  return !name.empty() && name != L"." && name != L".." && name.find_first_of(L"\\/") == std::wstring_view::npos;
-}
-
-}  // namespace
-
-namespace {
-
+// Wine's own export; Windows' ntdll has none.
 bool isWine() {
   const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
   return ntdll && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
 std::atomic<bool> benchmarkAsOnWindows{false};
+
+// A name that stays directly inside the folder: one element, no "." or "..".
+bool isSingleName(std::wstring_view name) {
+  return !name.empty() && name != L"." && name != L".." && name.find_first_of(L"\\/") == std::wstring_view::npos;
+}
 
 }  // namespace
 
