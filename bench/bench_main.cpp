@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bench/figures.h"
+#include "fs/held_folder.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ constexpr wchar_t kUsage[] =
     L"usage: ravelmoss-bench DATA FIGURE [ARG]\n"
     L"  DATA is the folder LOCALAPPDATA points to for the run (the data folder is DATA\\Ravelmoss)\n"
     L"  figures: scan DIR | scan-raw DIR | collect DIR | stage DIR | stage-raw DIR | delete DIR |\n"
-    L"           delete-raw DIR | manifest-save N | manifest-text N |\n"
+    L"           delete-as-on-windows DIR | delete-raw DIR | manifest-save N | manifest-text N |\n"
     L"           manifest-write-raw N | manifest-load | manifest-read-raw\n";
 
 bool is(const wchar_t* a, const wchar_t* b) { return std::wcscmp(a, b) == 0; }
@@ -41,7 +42,13 @@ int wmain(int argc, wchar_t** argv) {
   else if (is(figure, L"stage")) report = engineClean(arg, true);
   else if (is(figure, L"stage-raw")) report = rawStage(arg);
   else if (is(figure, L"delete")) report = engineClean(arg, false);
-  else if (is(figure, L"delete-raw")) report = rawDelete(arg);
+  else if (is(figure, L"delete-as-on-windows")) {
+    // Without the per-file name check that only Wine needs (its opens
+    // follow a link to a file): what the engine costs where links open as
+    // themselves. The benchmark's trees hold no links.
+    ravel::assumeLinksOpenAsThemselvesForBenchmark();
+    report = engineClean(arg, false);
+  } else if (is(figure, L"delete-raw")) report = rawDelete(arg);
   else if (is(figure, L"manifest-save")) report = engineManifestSave(count);
   else if (is(figure, L"manifest-text")) report = engineManifestText(count);
   else if (is(figure, L"manifest-write-raw")) report = rawManifestWrite(count);

@@ -8,10 +8,11 @@
 // created, renamed or deleted relative to that handle, never by path.
 //
 // An entry opened relative to a held folder is never reached through a
-// link: the open does not follow one (a link opens as itself), and the
-// kernel's name of the opened object must be the held folder's name and
-// the entry's. Under Wine a Unix link to a file opens as its target; that
-// name check is what refuses it there.
+// link: the open does not follow one (a link opens as itself). Wine does
+// not honour that for a Unix link, which opens as its target whatever the
+// open asks; there, and only there, the kernel's name of every opened entry
+// must also be the held folder's name and the entry's. Windows needs no
+// such query per file, so it does not pay for one.
 #include <windows.h>
 
 #include <string>
@@ -71,6 +72,14 @@ class HeldFolder {
   std::wstring final_;
   std::wstring kernelName_;  // the kernel's name of the folder object
 };
+
+// True where opening without following links may still open a link's
+// target (Wine), so that each opened entry's name is checked.
+bool linksOpenAsTargets();
+// For the benchmark alone: acts from now on as where links open as
+// themselves, to measure what the engine costs on Windows. Never called by
+// the programs: under Wine it lets a planted link lead elsewhere.
+void assumeLinksOpenAsThemselvesForBenchmark();
 
 // What stands at a path, links not followed.
 enum class PathKind { nothing, file, folder, link, unknown };
