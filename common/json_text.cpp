@@ -1,48 +1,65 @@
 #include "common/json_text.h"
 
+#include "win/utf.h"
+
 namespace ravel {
 
 namespace {
 
-void appendString(std::string& out, std::string_view s) {
-  static const char kHex[] = "0123456789abcdef";
-  out += '"';
+constexpr char kHex[] = "0123456789abcdef";
+
+// How one byte below 0x80 (or a 0xE2 that starts no line separator) is
+// written: itself, or its escape. Writes at most six bytes at `to`.
+size_t writeByte(char* to, unsigned char c) {
+  switch (c) {
+    case '"': return std::string_view("\\\"").copy(to, 2);
+    case '\\': return std::string_view("\\\\").copy(to, 2);
+    case '\n': return std::string_view("\\n").copy(to, 2);
+    case '\r': return std::string_view("\\r").copy(to, 2);
+    case '\t': return std::string_view("\\t").copy(to, 2);
+    default:
+      if (c < 0x20 || c == '<' || c == '>' || c == '&') {
+        std::string_view("\\u00").copy(to, 4);
+        to[4] = kHex[c >> 4];
+        to[5] = kHex[c & 0xF];
+        return 6;
+      }
+      to[0] = static_cast<char>(c);
+      return 1;
+  }
+}
+
+void appendByte(std::string& out, unsigned char c) {
+  char escaped[6];
+  out.append(escaped, writeByte(escaped, c));
+}
+
+bool isPlainAscii(unsigned c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\' && c != '<' && c != '>' && c != '&'; }
+
+// The escaped text, without quotation marks.
+void appendEscaped(std::string& out, std::string_view s) {
   size_t plain = 0;  // start of the run of bytes that need no escaping, appended whole
   for (size_t i = 0; i < s.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x20 && c != '"' && c != '\\' && c != '<' && c != '>' && c != '&' && c != 0xE2) continue;
+    if (isPlainAscii(c) || (c >= 0x80 && c != 0xE2)) continue;
     out.append(s.data() + plain, i - plain);
     plain = i + 1;
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '<':
-      case '>':
-      case '&':
-        out += "\\u00";
-        out += kHex[c >> 4];
-        out += kHex[c & 0xF];
-        break;
-      default:
-        if (c < 0x20) {
-          out += "\\u00";
-          out += kHex[c >> 4];
-          out += kHex[c & 0xF];
-        } else if (c == 0xE2 && i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0x80 &&
-                   (static_cast<unsigned char>(s[i + 2]) == 0xA8 || static_cast<unsigned char>(s[i + 2]) == 0xA9)) {
-          // U+2028 and U+2029 end a line in JavaScript.
-          out += static_cast<unsigned char>(s[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
-          i += 2;
-          plain = i + 1;
-        } else {
-          out += static_cast<char>(c);
-        }
+    if (c == 0xE2 && i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0x80 &&
+        (static_cast<unsigned char>(s[i + 2]) == 0xA8 || static_cast<unsigned char>(s[i + 2]) == 0xA9)) {
+      // U+2028 and U+2029 end a line in JavaScript.
+      out += static_cast<unsigned char>(s[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
+      i += 2;
+      plain = i + 1;
+    } else {
+      appendByte(out, c);
     }
   }
   out.append(s.data() + plain, s.size() - plain);
+}
+
+void appendString(std::string& out, std::string_view s) {
+  out += '"';
+  appendEscaped(out, s);
   out += '"';
 }
 
@@ -95,6 +112,30 @@ void appendValue(std::string& out, const Json& v, int depth) {
 }  // namespace
 
 void appendJsonString(std::string& out, std::string_view utf8) { appendString(out, utf8); }
+
+void appendJsonString(std::string& out, std::wstring_view utf16) {
+  out += '"';
+  // The plain ASCII run, escaped straight from UTF-16 through a small
+  // buffer; the rest, from the first other character on, is converted once
+  // and escaped as UTF-8, which gives the same bytes as converting it all.
+  char chunk[256];
+  size_t used = 0;
+  size_t i = 0;
+  for (; i < utf16.size() && utf16[i] < 0x80; ++i) {
+    if (used > sizeof chunk - 6) {  // room for the longest escape
+      out.append(chunk, used);
+      used = 0;
+    }
+    const unsigned c = utf16[i];
+    if (isPlainAscii(c))
+      chunk[used++] = static_cast<char>(c);
+    else
+      used += writeByte(chunk + used, static_cast<unsigned char>(c));
+  }
+  out.append(chunk, used);
+  if (i < utf16.size()) appendEscaped(out, narrow(utf16.substr(i)));
+  out += '"';
+}
 
 std::string jsonText(const Json& value) {
   std::string out;
