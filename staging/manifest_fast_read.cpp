@@ -82,20 +82,63 @@ constexpr std::array<bool, 256> kPlainBytes = [] {
 
 bool isPlain(char c) { return kPlainBytes[static_cast<unsigned char>(c)]; }
 
-// The 16 bytes at `p` widened to UTF-16 at `to`, and how many of them, from
-// the first, are plain: a path's text between its backslashes in a few
-// instructions rather than a loop per byte.
-size_t widenPlainRun16(const char* p, wchar_t* to) {
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+// Byte masks of sixteen bytes: bit i for byte i.
+struct BlockMasks {
+  unsigned plain;        // bytes isPlain accepts
+  unsigned backslashes;  // '\\'
+};
+
+BlockMasks masksOf(__m128i bytes) {
+  // 0x20 to 0x7F: compared as signed bytes, those from 0x80 up are negative.
+  const __m128i printable = _mm_cmpgt_epi8(bytes, _mm_set1_epi8(0x1F));
+  const __m128i backslashes = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'));
+  __m128i escaped = backslashes;
+  for (char c : {'"', '<', '>', '&'}) escaped = _mm_or_si128(escaped, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)));
+  return {static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(escaped, printable))),
+          static_cast<unsigned>(_mm_movemask_epi8(backslashes))};
+}
+
+__m128i load16(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// The sixteen bytes widened to UTF-16 at `to`.
+void store16(__m128i bytes, wchar_t* to) {
   const __m128i zero = _mm_setzero_si128();
   _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi8(bytes, zero));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8), _mm_unpackhi_epi8(bytes, zero));
-  // 0x20 to 0x7F: compared as signed bytes, those from 0x80 up are negative.
-  const __m128i printable = _mm_cmpgt_epi8(bytes, _mm_set1_epi8(0x1F));
-  __m128i escaped = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'));
-  for (char c : {'\\', '<', '>', '&'}) escaped = _mm_or_si128(escaped, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)));
-  const unsigned plain = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(escaped, printable)));
-  return plain == 0xFFFF ? 16 : static_cast<size_t>(__builtin_ctz(~plain));
+}
+
+// Decodes plain bytes and doubled backslashes (every separator of a path)
+// from `p` into `to`, sixteen bytes at a time, while at least 32 bytes
+// remain to read and 32 characters to write; stops before anything else.
+// The masks of a block give every run between its separators at once, so
+// the runs' loads and stores need not wait on one another.
+void decodePathRuns(const char*& p, const char* end, wchar_t*& to, const wchar_t* room) {
+  while (end - p >= 32 && room - to >= 32) {
+    const __m128i bytes = load16(p);
+    const BlockMasks masks = masksOf(bytes);
+    const unsigned stops = ~(masks.plain | masks.backslashes) & 0xFFFF;
+    const unsigned limit = stops ? static_cast<unsigned>(__builtin_ctz(stops)) : 16;
+    unsigned pending = masks.backslashes & ((1u << limit) - 1);
+    store16(bytes, to);
+    unsigned from = 0;  // the block's byte that starts the current run
+    wchar_t* run = to;  // where that byte goes
+    while (pending) {
+      const unsigned first = static_cast<unsigned>(__builtin_ctz(pending));
+      if (!(pending & (2u << first))) {  // another escape, or a pair that ends in the next block
+        p += first;
+        to = run + (first - from);
+        return;
+      }
+      // The run ends with the pair's first backslash, the decoded one.
+      run += first + 1 - from;
+      from = first + 2;
+      store16(load16(p + from), run);
+      pending &= ~(3u << first);
+    }
+    p += limit;
+    to = run + (limit - from);
+    if (limit < 16) return;
+  }
 }
 
 int lowerHexDigit(char c) {
@@ -312,28 +355,19 @@ class LayoutReader {
     const char* p = from;
     wchar_t* to = wide_.data();
     for (;;) {
-      if (static_cast<size_t>(wide_.data() + wide_.size() - to) < 16) {  // a string longer than any before
+      if (static_cast<size_t>(wide_.data() + wide_.size() - to) < 32) {  // a string longer than any before
         const size_t used = static_cast<size_t>(to - wide_.data());
         wide_.resize(2 * wide_.size());
         to = wide_.data() + used;
       }
-      if (end - p >= 16) {
-        const size_t run = widenPlainRun16(p, to);
-        p += run;
-        to += run;
-        if (run == 16) continue;
-      } else {
-        while (p < end && isPlain(*p)) *to++ = static_cast<unsigned char>(*p++);
-        if (p == end) return Match::more;
-      }
-      if (*p == '"') {
+      decodePathRuns(p, end, to, wide_.data() + wide_.size());
+      if (p == end) return Match::more;
+      if (isPlain(*p)) {  // near the end of the bytes read, one at a time
+        *to++ = static_cast<unsigned char>(*p++);
+      } else if (*p == '"') {
         out.assign(wide_.data(), static_cast<size_t>(to - wide_.data()));
         from = p;
         return Match::yes;
-      }
-      if (*p == '\\' && end - p >= 2 && p[1] == '\\') {  // every separator of a path
-        *to++ = L'\\';
-        p += 2;
       } else if (*p == '\\') {
         char16_t c = 0;
         if (const Match::Kind k = writerEscape(p, end, c); k != Match::yes) return k;
