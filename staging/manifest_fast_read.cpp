@@ -242,9 +242,11 @@ bool sameBytes(const char* a, const char* b) {
 // newline included, against the text the writer puts there.
 class LayoutReader {
  public:
-  // `expectedBytes` is the text's length when known, or 0.
+  // `expectedBytes` is the text's length when known, or 0; a short text
+  // needs no whole block.
   LayoutReader(PullBytes pull, size_t block, uint64_t expectedBytes)
-      : blocks_(std::move(pull), block), expectedBytes_(expectedBytes) {}
+      : blocks_(std::move(pull), expectedBytes ? static_cast<size_t>(std::min<uint64_t>(block, expectedBytes + 1)) : block),
+        expectedBytes_(expectedBytes) {}
 
   std::optional<batchManifest> read() {
     batchManifest m;

@@ -25,7 +25,8 @@
 
 namespace ravel {
 
-constexpr size_t kManifestReadBlock = size_t{1} << 20;
+// Blocks of this size keep the reads few and the buffer in the cache.
+constexpr size_t kManifestReadBlock = size_t{1} << 18;
 
 // The manifest in the open file, from its current position; empty when the
 // text is not exactly the writer's layout or the file cannot be read.

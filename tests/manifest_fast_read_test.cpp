@@ -33,12 +33,11 @@ LocalTime timeOf(const char* text) {
 }
 
 std::string describe(const batchManifest& m) {
-  std::string s = narrow(m.ID) + " " + std::to_string(m.CreatedAt.utcNanos) + " " +
-                  std::to_string(m.CreatedAt.offsetMinutes) + " [";
-  for (const batchEntry& e : m.Entries) {
-    s += "{" + narrow(e.Orig) + "|" + narrow(e.Staged) + "|" + std::to_string(e.Size) + "}";
-  }
-  return s + "]";
+  std::string s = narrow(m.ID);
+  s.append(" ").append(std::to_string(m.CreatedAt.utcNanos)).append(" ").append(std::to_string(m.CreatedAt.offsetMinutes));
+  for (const batchEntry& e : m.Entries)
+    s.append(" {").append(narrow(e.Orig)).append("|").append(narrow(e.Staged)).append("|").append(std::to_string(e.Size)).append("}");
+  return s;
 }
 
 bool same(const batchManifest& a, const batchManifest& b) {
