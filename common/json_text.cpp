@@ -34,14 +34,12 @@ void appendByte(std::string& out, unsigned char c) {
   out.append(escaped, writeByte(escaped, c));
 }
 
-bool isPlainAscii(unsigned c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\' && c != '<' && c != '>' && c != '&'; }
-
 // The escaped text, without quotation marks.
 void appendEscaped(std::string& out, std::string_view s) {
   size_t plain = 0;  // start of the run of bytes that need no escaping, appended whole
   for (size_t i = 0; i < s.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
-    if (isPlainAscii(c) || (c >= 0x80 && c != 0xE2)) continue;
+    if (isPlainJsonByte(c) || (c >= 0x80 && c != 0xE2)) continue;
     out.append(s.data() + plain, i - plain);
     plain = i + 1;
     if (c == 0xE2 && i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0x80 &&
@@ -126,11 +124,11 @@ void appendJsonString(std::string& out, std::wstring_view utf16) {
       out.append(chunk, used);
       used = 0;
     }
-    const unsigned c = utf16[i];
-    if (isPlainAscii(c))
+    const unsigned char c = static_cast<unsigned char>(utf16[i]);
+    if (isPlainJsonByte(c))
       chunk[used++] = static_cast<char>(c);
     else
-      used += writeByte(chunk + used, static_cast<unsigned char>(c));
+      used += writeByte(chunk + used, c);
   }
   out.append(chunk, used);
   if (i < utf16.size()) appendEscaped(out, narrow(utf16.substr(i)));

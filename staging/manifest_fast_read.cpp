@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/json_text.h"
 #include "win/utf.h"
 
 namespace ravel {
@@ -72,11 +73,10 @@ struct Match {
   size_t used = 0;
 };
 
-// Bytes the writer puts into a string as they are: printable ASCII other
-// than the quotation mark, the backslash and the three it escapes.
+// Bytes the writer puts into a string as they are, as a table.
 constexpr std::array<bool, 256> kPlainBytes = [] {
   std::array<bool, 256> plain{};
-  for (int c = 0x20; c < 0x80; ++c) plain[c] = c != '"' && c != '\\' && c != '<' && c != '>' && c != '&';
+  for (int c = 0; c < 256; ++c) plain[c] = isPlainJsonByte(static_cast<unsigned char>(c));
   return plain;
 }();
 
@@ -84,7 +84,7 @@ bool isPlain(char c) { return kPlainBytes[static_cast<unsigned char>(c)]; }
 
 // Byte masks of sixteen bytes: bit i for byte i.
 struct BlockMasks {
-  unsigned plain;        // bytes isPlain accepts
+  unsigned plain;        // bytes isPlainJsonByte accepts
   unsigned backslashes;  // '\\'
 };
 
