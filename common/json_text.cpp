@@ -1,5 +1,6 @@
 #include "common/json_text.h"
 
+#include "common/json_bytes.h"
 #include "win/utf.h"
 
 namespace ravel {
@@ -32,6 +33,45 @@ size_t writeByte(char* to, unsigned char c) {
 void appendByte(std::string& out, unsigned char c) {
   char escaped[6];
   out.append(escaped, writeByte(escaped, c));
+}
+
+// Sixteen characters narrowed to bytes; any from 0x80 up becomes a byte
+// that is not plain (0xFF, or 0 for those the signed packing takes as
+// negative).
+__m128i narrow16(const wchar_t* from) {
+  return _mm_packus_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 8)));
+}
+
+// Escapes plain ASCII and backslashes (every separator of a path) from
+// text[i] into `chunk` at `used`, sixteen characters at a time, while at
+// least 32 remain and the chunk has room for 48 bytes (a block with every
+// backslash doubled, and the widest store); stops before any other
+// character. The masks of a block give every run between its
+// backslashes at once, so the runs' loads and stores need not wait on one
+// another.
+void escapePathRuns(std::wstring_view text, size_t& i, char* chunk, size_t& used, size_t capacity) {
+  while (text.size() - i >= 32 && capacity - used >= 48) {
+    const __m128i bytes = narrow16(text.data() + i);
+    const JsonByteMasks masks = jsonByteMasks(bytes);
+    const unsigned stops = ~(masks.plain | masks.backslashes) & 0xFFFF;
+    const unsigned limit = stops ? static_cast<unsigned>(__builtin_ctz(stops)) : 16;
+    unsigned pending = masks.backslashes & ((1u << limit) - 1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(chunk + used), bytes);
+    unsigned from = 0;             // the block's character that starts the current run
+    char* run = chunk + used;      // where it goes
+    while (pending) {
+      const unsigned backslash = static_cast<unsigned>(__builtin_ctz(pending));
+      run += backslash + 1 - from;  // the run through the backslash
+      *run++ = '\\';                // and its double
+      from = backslash + 1;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(run), narrow16(text.data() + i + from));
+      pending &= pending - 1;
+    }
+    used = static_cast<size_t>(run - chunk) + (limit - from);
+    i += limit;
+    if (limit < 16) return;
+  }
 }
 
 // The escaped text, without quotation marks.
@@ -116,15 +156,17 @@ void appendJsonString(std::string& out, std::wstring_view utf16) {
   // The plain ASCII run, escaped straight from UTF-16 through a small
   // buffer; the rest, from the first other character on, is converted once
   // and escaped as UTF-8, which gives the same bytes as converting it all.
-  char chunk[256];
+  char chunk[512];
   size_t used = 0;
   size_t i = 0;
-  for (; i < utf16.size() && utf16[i] < 0x80; ++i) {
-    if (used > sizeof chunk - 6) {  // room for the longest escape
+  while (i < utf16.size()) {
+    if (sizeof chunk - used < 48) {
       out.append(chunk, used);
       used = 0;
     }
-    const unsigned char c = static_cast<unsigned char>(utf16[i]);
+    escapePathRuns(utf16, i, chunk, used, sizeof chunk);
+    if (i == utf16.size() || utf16[i] >= 0x80) break;
+    const unsigned char c = static_cast<unsigned char>(utf16[i++]);
     if (isPlainJsonByte(c))
       chunk[used++] = static_cast<char>(c);
     else

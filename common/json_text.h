@@ -27,12 +27,6 @@ using Json = nlohmann::ordered_json;
 
 std::string jsonText(const Json& value);
 
-// A byte that text is written with as itself wherever it stands:
-// printable ASCII other than the quotation mark, the backslash, <, > and &.
-constexpr bool isPlainJsonByte(unsigned char c) {
-  return c >= 0x20 && c < 0x80 && c != '"' && c != '\\' && c != '<' && c != '>' && c != '&';
-}
-
 // Appends one string value as jsonText writes it (quoted and escaped), for
 // writers that produce the same layout without building a document first.
 void appendJsonString(std::string& out, std::string_view utf8);

@@ -1,7 +1,5 @@
 #include "staging/manifest_fast_read.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -11,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "common/json_text.h"
+#include "common/json_bytes.h"
 #include "win/utf.h"
 
 namespace ravel {
@@ -82,22 +80,6 @@ constexpr std::array<bool, 256> kPlainBytes = [] {
 
 bool isPlain(char c) { return kPlainBytes[static_cast<unsigned char>(c)]; }
 
-// Byte masks of sixteen bytes: bit i for byte i.
-struct BlockMasks {
-  unsigned plain;        // bytes isPlainJsonByte accepts
-  unsigned backslashes;  // '\\'
-};
-
-BlockMasks masksOf(__m128i bytes) {
-  // 0x20 to 0x7F: compared as signed bytes, those from 0x80 up are negative.
-  const __m128i printable = _mm_cmpgt_epi8(bytes, _mm_set1_epi8(0x1F));
-  const __m128i backslashes = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'));
-  __m128i escaped = backslashes;
-  for (char c : {'"', '<', '>', '&'}) escaped = _mm_or_si128(escaped, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)));
-  return {static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(escaped, printable))),
-          static_cast<unsigned>(_mm_movemask_epi8(backslashes))};
-}
-
 __m128i load16(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
 // The sixteen bytes widened to UTF-16 at `to`.
@@ -115,7 +97,7 @@ void store16(__m128i bytes, wchar_t* to) {
 void decodePathRuns(const char*& p, const char* end, wchar_t*& to, const wchar_t* room) {
   while (end - p >= 32 && room - to >= 32) {
     const __m128i bytes = load16(p);
-    const BlockMasks masks = masksOf(bytes);
+    const JsonByteMasks masks = jsonByteMasks(bytes);
     const unsigned stops = ~(masks.plain | masks.backslashes) & 0xFFFF;
     const unsigned limit = stops ? static_cast<unsigned>(__builtin_ctz(stops)) : 16;
     unsigned pending = masks.backslashes & ((1u << limit) - 1);

@@ -305,5 +305,30 @@ TEST(ManifestLayoutFuzz, AcceptsNothingTheGeneralReaderReadsOtherwise) {
   EXPECT_GT(accepted, 0);  // some changes (a size's digit, a path's letter) keep the layout
 }
 
+// Random paths as the writer writes them read back as the general reader
+// reads them, whatever falls at a block's edge.
+TEST(ManifestLayoutFuzz, ReadsRandomPathsAsTheGeneralReader) {
+  const wchar_t alphabet[] = {L'a', L'7', L'.', L'\\', L'\\', L'\\', L'"', L'<', L'&', L'\n', L'\x01', L'\x7f',
+                              L'\u00e9', L'\u4e2d', L'\u2028', L'\u2029', wchar_t(0xD83D), wchar_t(0xDE00)};
+  std::mt19937 random(11);
+  for (int round = 0; round < 300; ++round) {
+    std::vector<batchEntry> entries(random() % 6);
+    for (batchEntry& e : entries) {
+      for (std::wstring* path : {&e.Orig, &e.Staged}) {
+        path->resize(random() % 90);
+        const size_t kinds = round % 3 ? 6 : std::size(alphabet);
+        for (wchar_t& c : *path) c = alphabet[random() % kinds];
+      }
+      e.Size = static_cast<int64_t>(random());
+    }
+    const std::string text = manifestJson(batch(std::move(entries)));
+    const ManifestRead general = readManifestJsonText(text);
+    ASSERT_EQ(general.status, ReadStatus::ok) << text;
+    const std::optional<batchManifest> fast = readManifestLayout(text, 1 + random() % 300);
+    ASSERT_TRUE(fast) << text;
+    EXPECT_TRUE(same(*fast, general.manifest)) << text;
+  }
+}
+
 }  // namespace
 }  // namespace ravel

@@ -2,6 +2,8 @@
 // manifests and the paths of the data folder.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "common/json_stream.h"
 #include "common/json_text.h"
 #include "fs/whole_file.h"
@@ -129,6 +131,22 @@ TEST(JsonText, EscapesUtf16AsItsUtf8) {
     appendJsonString(fromUtf16, std::wstring_view(text));
     appendJsonString(fromUtf8, std::string_view(narrow(text)));
     EXPECT_EQ(fromUtf16, fromUtf8) << fromUtf8;
+  }
+}
+
+TEST(JsonText, EscapesRandomUtf16AsItsUtf8) {
+  const wchar_t alphabet[] = {L'a', L'Z', L'\\', L'\\', L'\\', L'"', L'<', L'&', L'\n', L'\x01', L'\x7f', L' ', L'\u00e9',
+                              L'\u4e2d', L'\u2028', L'\u2029', L'\u2026', wchar_t(0xD83D), wchar_t(0xDE00), wchar_t(0x8000)};
+  std::mt19937 random(7);
+  for (int round = 0; round < 3000; ++round) {
+    std::wstring text(random() % 120, L'a');
+    const bool plainMostly = round % 2;
+    for (wchar_t& c : text)
+      c = alphabet[random() % (plainMostly && random() % 8 ? 4 : std::size(alphabet))];
+    std::string fromUtf16, fromUtf8;
+    appendJsonString(fromUtf16, std::wstring_view(text));
+    appendJsonString(fromUtf8, std::string_view(narrow(text)));
+    ASSERT_EQ(fromUtf16, fromUtf8) << round;
   }
 }
 
