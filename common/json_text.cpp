@@ -153,24 +153,35 @@ void appendJsonString(std::string& out, std::string_view utf8) { appendString(ou
 
 void appendJsonString(std::string& out, std::wstring_view utf16) {
   out += '"';
-  // The plain ASCII run, escaped straight from UTF-16 through a small
-  // buffer; the rest, from the first other character on, is converted once
-  // and escaped as UTF-8, which gives the same bytes as converting it all.
+  // The ASCII run, escaped straight from UTF-16 through a small buffer;
+  // the rest, from the first other character on, is converted once and
+  // escaped as UTF-8, which gives the same bytes as converting it all.
   char chunk[512];
   size_t used = 0;
-  size_t i = 0;
-  while (i < utf16.size()) {
-    if (sizeof chunk - used < 48) {
-      out.append(chunk, used);
-      used = 0;
+  // Escapes text[k] up to `limit` while it is ASCII; where it stopped.
+  const auto escapeAscii = [&](std::wstring_view text, size_t k, size_t limit) {
+    while (k < limit && text[k] < 0x80) {
+      if (sizeof chunk - used < 48) {
+        out.append(chunk, used);
+        used = 0;
+      }
+      escapePathRuns(text, k, chunk, used, sizeof chunk);
+      if (k >= limit || text[k] >= 0x80) break;
+      const unsigned char c = static_cast<unsigned char>(text[k++]);
+      if (isPlainJsonByte(c))
+        chunk[used++] = static_cast<char>(c);
+      else
+        used += writeByte(chunk + used, c);
     }
-    escapePathRuns(utf16, i, chunk, used, sizeof chunk);
-    if (i == utf16.size() || utf16[i] >= 0x80) break;
-    const unsigned char c = static_cast<unsigned char>(utf16[i++]);
-    if (isPlainJsonByte(c))
-      chunk[used++] = static_cast<char>(c);
-    else
-      used += writeByte(chunk + used, c);
+    return k;
+  };
+  size_t i = escapeAscii(utf16, 0, utf16.size() > 31 ? utf16.size() - 31 : 0);
+  if (i < utf16.size() && utf16[i] < 0x80) {
+    // The last characters, fewer than 32, in a block padded with zeros, which
+    // stop the steps of sixteen like any character that is not plain.
+    wchar_t padded[64] = {};
+    utf16.substr(i).copy(padded, 32);
+    i += escapeAscii(std::wstring_view(padded, std::size(padded)), 0, utf16.size() - i);
   }
   out.append(chunk, used);
   if (i < utf16.size()) appendEscaped(out, narrow(utf16.substr(i)));

@@ -10,8 +10,8 @@
 // strict UTF-8, and sizes written as the writer writes them. Anything else
 // (another layout, an unknown or repeated key, a null, a negative or
 // oversized number, invalid UTF-8, a truncated file, a file that cannot be
-// read) is "not mine": the caller reads the file again from the start with
-// the general reader (readManifestJson), which decides every such file as
+// read) is "not mine": readManifestFile then reads the same file again from
+// the start with the general JSON reader, which decides every such file as
 // it always has. So this reader only ever answers "this manifest, read
 // whole and sound" or nothing, and every status and recovery path stays
 // the general reader's.
