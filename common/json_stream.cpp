@@ -150,24 +150,32 @@ ReadStatus readJsonText(std::string_view text, JsonReader& reader) {
   return parse([&] { return nlohmann::json::sax_parse(text.begin(), text.end(), &reader); });
 }
 
-ReadStatus readJsonFile(const std::wstring& path, JsonReader& reader) {
+ReadStatus openJsonFile(const std::wstring& path, UniqueFile& file) {
   if (path.empty()) return ReadStatus::missing;
-  UniqueFile file;
   // A scanner or a backup program may hold the file for a moment.
   for (int attempt = 0;; ++attempt) {
     file.reset(::CreateFileW(osPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (file) break;
+    if (file) return ReadStatus::ok;
     const DWORD code = ::GetLastError();
     if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return ReadStatus::missing;
     if (!isSharingFailure(code)) return ReadStatus::unreadable;
     if (attempt == 10) return ReadStatus::busy;
     ::Sleep(50);
   }
-  FileStreamBuf buffer(file.get());
+}
+
+ReadStatus readJsonFrom(HANDLE file, JsonReader& reader) {
+  FileStreamBuf buffer(file);
   std::istream stream(&buffer);
   const ReadStatus status = parse([&] { return nlohmann::json::sax_parse(stream, &reader); });
   return buffer.failed() ? ReadStatus::unreadable : status;
+}
+
+ReadStatus readJsonFile(const std::wstring& path, JsonReader& reader) {
+  UniqueFile file;
+  const ReadStatus opened = openJsonFile(path, file);
+  return opened == ReadStatus::ok ? readJsonFrom(file.get(), reader) : opened;
 }
 
 bool setAsideUnreadable(const std::wstring& path) {

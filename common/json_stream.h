@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/local_time.h"
+#include "win/unique_handle.h"
 
 namespace ravel {
 
@@ -97,9 +98,14 @@ class JsonReader : public nlohmann::json_sax<nlohmann::json> {
 };
 
 // Streams the file through the reader, in blocks, with no limit on its
-// size. A file held open by another program is retried for about half a
-// second before it counts as busy.
+// size: openJsonFile, then readJsonFrom.
 ReadStatus readJsonFile(const std::wstring& path, JsonReader& reader);
+// Opens a data file for reading. A file held open by another program is
+// retried for about half a second before it counts as busy. `ok` with the
+// file, or missing, busy or unreadable.
+ReadStatus openJsonFile(const std::wstring& path, UniqueFile& file);
+// Streams an open file through the reader from its current position.
+ReadStatus readJsonFrom(HANDLE file, JsonReader& reader);
 ReadStatus readJsonText(std::string_view text, JsonReader& reader);
 
 // Moves a data file that could not be read out of the way, to

@@ -30,5 +30,8 @@ std::string jsonText(const Json& value);
 // Appends one string value as jsonText writes it (quoted and escaped), for
 // writers that produce the same layout without building a document first.
 void appendJsonString(std::string& out, std::string_view utf8);
+// The same for UTF-16 text: exactly the bytes of appendJsonString(out,
+// narrow(utf16)), without converting a plain ASCII text first.
+void appendJsonString(std::string& out, std::wstring_view utf16);
 
 }  // namespace ravel

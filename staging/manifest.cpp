@@ -1,6 +1,7 @@
 #include "staging/manifest.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "common/checked_sum.h"
 #include "common/json_text.h"
@@ -8,6 +9,7 @@
 #include "common/path_text.h"
 #include "fs/whole_file.h"
 #include "staging/guarded_file.h"
+#include "staging/manifest_fast_read.h"
 #include "engine/listing.h"
 #include "staging/batch_paths.h"
 #include "staging/data_dir.h"
@@ -130,12 +132,17 @@ int64_t batchManifest::totalSize() const {
 
 // Written straight out in jsonText's layout rather than through a document:
 // a batch can hold a million entries, and building a document of them costs
-// many times the writing.
+// many times the writing. Each path is escaped straight from UTF-16.
 std::string manifestJson(const batchManifest& manifest) {
+  // The fixed text of an entry, its longest size, and a little for escapes:
+  // one allocation for the usual batch.
+  constexpr size_t kEntryText = 88;
+  size_t expected = 128;
+  for (const batchEntry& e : manifest.Entries) expected += kEntryText + (e.Orig.size() + e.Staged.size()) * 9 / 8;
   std::string out;
-  out.reserve(128 + manifest.Entries.size() * 160);
+  out.reserve(expected);
   out += "{\n  \"id\": ";
-  appendJsonString(out, narrow(manifest.ID));
+  appendJsonString(out, std::wstring_view(manifest.ID));
   out += ",\n  \"createdAt\": ";
   appendJsonString(out, formatRfc3339(manifest.CreatedAt));
   out += ",\n  \"entries\": ";
@@ -143,14 +150,15 @@ std::string manifestJson(const batchManifest& manifest) {
     out += "[]";
   } else {
     out += "[\n";
+    char size[24];
     for (size_t i = 0; i < manifest.Entries.size(); ++i) {
       const batchEntry& e = manifest.Entries[i];
       out += i ? ",\n    {\n      \"orig\": " : "    {\n      \"orig\": ";
-      appendJsonString(out, narrow(e.Orig));
+      appendJsonString(out, std::wstring_view(e.Orig));
       out += ",\n      \"staged\": ";
-      appendJsonString(out, narrow(e.Staged));
+      appendJsonString(out, std::wstring_view(e.Staged));
       out += ",\n      \"size\": ";
-      out += std::to_string(e.Size);
+      out.append(size, std::to_chars(size, size + sizeof size, e.Size).ptr);
       out += "\n    }";
     }
     out += "\n  ]";
@@ -165,14 +173,45 @@ MaybeError saveManifest(const batchManifest& manifest) {
   return writeDataFile(manifestPath(manifest.ID), manifestJson(manifest));
 }
 
-ManifestRead readManifestFile(const std::wstring& path) {
+namespace {
+
+template <typename Read>
+ManifestRead readManifestWith(const Read& read) {
   ManifestReader reader;
+  ManifestRead out;
+  out.status = read(reader);
+  if (out.status == ReadStatus::ok && reader.damaged) out.status = ReadStatus::corrupt;
+  out.manifest = std::move(reader.m);
+  out.badSizes = std::move(reader.badSizes);
+  return out;
+}
+
+}  // namespace
+
+ManifestRead readManifestJson(const std::wstring& path) {
+  return readManifestWith([&](JsonReader& reader) { return readJsonFile(path, reader); });
+}
+
+ManifestRead readManifestJsonText(std::string_view text) {
+  return readManifestWith([&](JsonReader& reader) { return readJsonText(text, reader); });
+}
+
+ManifestRead readManifestFile(const std::wstring& path) {
   ManifestRead read;
-  read.status = readJsonFile(path, reader);
-  if (read.status == ReadStatus::ok && reader.damaged) read.status = ReadStatus::corrupt;
-  read.manifest = std::move(reader.m);
-  read.badSizes = std::move(reader.badSizes);
-  return read;
+  UniqueFile file;
+  read.status = openJsonFile(path, file);
+  if (read.status != ReadStatus::ok) return read;
+  if (std::optional<batchManifest> m = readManifestLayout(file.get())) {
+    read.manifest = std::move(*m);
+    return read;
+  }
+  // Not the writer's own layout, or not sound: the general reader decides,
+  // from the start of the same file.
+  if (!::SetFilePointerEx(file.get(), LARGE_INTEGER{}, nullptr, FILE_BEGIN)) {
+    read.status = ReadStatus::unreadable;
+    return read;
+  }
+  return readManifestWith([&](JsonReader& reader) { return readJsonFrom(file.get(), reader); });
 }
 
 std::vector<batchManifest> loadManifests(std::vector<std::wstring>* busy) {

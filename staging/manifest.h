@@ -3,6 +3,7 @@
 // and its manifest file in the batches folder.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/json_stream.h"
@@ -58,6 +59,12 @@ struct ManifestRead {
   std::vector<size_t> badSizes;
 };
 ManifestRead readManifestFile(const std::wstring& path);
+// The general JSON reader alone, over a file or a text: any layout, keys in
+// any case, the status of a damaged file. readManifestFile reads the
+// writer's own layout itself (manifest_fast_read.h) and leaves every other
+// file to this.
+ManifestRead readManifestJson(const std::wstring& path);
+ManifestRead readManifestJsonText(std::string_view text);
 
 // The manifest file's exact bytes (no newline after the last brace).
 std::string manifestJson(const batchManifest& manifest);

@@ -2,6 +2,8 @@
 // manifests and the paths of the data folder.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "common/json_stream.h"
 #include "common/json_text.h"
 #include "fs/whole_file.h"
@@ -100,6 +102,52 @@ TEST(JsonText, WritesTheExactLayout) {
             "  ]\n"
             "}");
   EXPECT_EQ(Json::parse(jsonText(root)), root);
+}
+
+// Paths are escaped straight from UTF-16: the bytes must be exactly those of
+// converting first and escaping the UTF-8.
+TEST(JsonText, EscapesUtf16AsItsUtf8) {
+  std::wstring everyAscii;
+  for (wchar_t c = 0; c < 0x80; ++c) everyAscii += c;
+  const std::wstring cases[] = {
+      L"",
+      L"C:\\Users\\u\\AppData\\Local\\Temp\\a.tmp",
+      everyAscii,
+      std::wstring(300, L'<'),                                   // escapes across the buffer's end
+      std::wstring(253, L'a') + L"\x01" + std::wstring(10, L'b'),  // an escape at the buffer's end
+      std::wstring(255, L'a') + L"微信",
+      L"C:\\Users\\张三\\日志 <1>.log",
+      L"a\u2028b\u2029c\u2026d\u2027",
+      L"\U0001F600 & \U0010FFFF",
+      std::wstring(L"lone high ") + wchar_t(0xD800) + L" then text",
+      std::wstring(L"lone low ") + wchar_t(0xDC00),
+      std::wstring(L"high at the end ") + wchar_t(0xDBFF),
+      std::wstring(1, wchar_t(0xDFFF)) + wchar_t(0xD800),  // a low surrogate before a high one
+      L"é\"\\\n\t\x7f",
+      L"C:\\" + std::wstring(400, L'x') + L"\\文件",
+  };
+  for (const std::wstring& text : cases) {
+    std::string fromUtf16 = "prefix", fromUtf8 = "prefix";
+    appendJsonString(fromUtf16, std::wstring_view(text));
+    appendJsonString(fromUtf8, std::string_view(narrow(text)));
+    EXPECT_EQ(fromUtf16, fromUtf8) << fromUtf8;
+  }
+}
+
+TEST(JsonText, EscapesRandomUtf16AsItsUtf8) {
+  const wchar_t alphabet[] = {L'a', L'Z', L'\\', L'\\', L'\\', L'"', L'<', L'&', L'\n', L'\x01', L'\x7f', L' ', L'\u00e9',
+                              L'\u4e2d', L'\u2028', L'\u2029', L'\u2026', wchar_t(0xD83D), wchar_t(0xDE00), wchar_t(0x8000)};
+  std::mt19937 random(7);
+  for (int round = 0; round < 3000; ++round) {
+    std::wstring text(random() % 120, L'a');
+    const bool plainMostly = round % 2;
+    for (wchar_t& c : text)
+      c = alphabet[random() % (plainMostly && random() % 8 ? 4 : std::size(alphabet))];
+    std::string fromUtf16, fromUtf8;
+    appendJsonString(fromUtf16, std::wstring_view(text));
+    appendJsonString(fromUtf8, std::string_view(narrow(text)));
+    ASSERT_EQ(fromUtf16, fromUtf8) << round;
+  }
 }
 
 // Records the integer at one place (the root, or the root's member "size").

@@ -8,6 +8,7 @@ add_test(NAME plant_persist_fixtures COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/su
 set_tests_properties(plant_persist_fixtures PROPERTIES FIXTURES_SETUP persist)
 
 ravel_add_test(persist_format_test SOURCES test_main.cpp persist_format_test.cpp LIBS ravel_staging)
+ravel_add_test(manifest_fast_read_test SOURCES test_main.cpp manifest_fast_read_test.cpp LIBS ravel_staging)
 ravel_add_test(staging_ops_test SOURCES test_main.cpp staging_ops_test.cpp LIBS ravel_staging FIXTURES persist)
 ravel_add_test(running_batch_test SOURCES test_main.cpp running_batch_test.cpp LIBS ravel_clean ravel_staging ravel_settings)
 ravel_add_test(settings_test SOURCES test_main.cpp settings_test.cpp LIBS ravel_settings)
