@@ -187,39 +187,49 @@ Peak memory is the peak working set the run added above its start.
 
 - **Scan against native `find`.** The engine's scan is within a few per
   cent of the plainest `FindFirstFileExW` loop, which is Wine's own cost of
-  listing folders; the native `find` it is compared with ran twice as fast
-  on this machine as on the one of the earlier run (0.375 s against
-  0.793 s), while the Wine loop did not, so the ratio to native depends on
-  the machine more than on the engine.
+  listing folders (about 2 s for the 200,000-file tree in every run so
+  far). Native `find` took 0.35 s on this machine and 0.79 s on the
+  machine of the first run, so the ratio to native depends on the machine
+  and on Wine more than on the engine.
 - **Delete.** The engine opens each file relative to its held folder
-  without following links, marks the handle for deletion and closes it:
-  three calls, as Windows' own `DeleteFileW` opens, marks and closes. Wine does not honour "without following links" for a Unix
-  link to a file: such a link opens as its target, and deleting through
-  that handle deletes the target. So under Wine, and only there, the
-  engine also asks the kernel's name of every file it opened
-  (`NtQueryObject`) and refuses one that is not the folder's entry; the
-  marking cannot ride on the open (delete-on-close), because the name is
-  known only once the file is open and Wine cannot take a delete-on-close
-  back. Wine's own `DeleteFileW` is two calls to the Wine server (an open
-  with delete-on-close, and the close; it deletes a link's target), and
-  the name query is the most expensive call of the engine's four. The
-  table therefore gives delete twice: as the engine runs on Windows (the
-  figure "as on Windows", measured under Wine with the check left out,
-  which is safe here because the benchmark's trees hold no links), and as
-  it runs under Wine, with the check.
-- **Staging** pays the same check under Wine, but a rename there costs far more
-  than the check, and the engine's rename relative to the held batch
-  folder measures a little cheaper here than `MoveFileExW` on the path.
-- **Manifest save.** The write itself costs what the raw write costs; the
-  rest is making the text: converting the paths to UTF-8 and escaping
-  them.
-- **Manifest load** reads the file as a stream of parser events
-  (nlohmann-json's SAX interface) and makes each entry as its values go by,
-  with no document in between, and with no limit on the file's size. It
-  runs at about 120 MB/s, while the raw read only copies the bytes from the
-  page cache at over 1 GB/s; a general JSON parser does not come within
-  3 × of that copy, and a parser written for the manifest's own layout
-  would be a second reader of the file to keep in step with the first.
+  without following links, marks the handle for deletion and closes it,
+  as Windows' own `DeleteFileW` opens, marks and closes. Wine does not
+  honour "without following links" for a Unix link to a file: the link
+  opens as its target, and deleting through that handle deletes the
+  target. So under Wine, and only there, the engine also asks the kernel's
+  name of every file it opened (`NtQueryObject`) and refuses one that is
+  not the folder's entry. The marking cannot ride on the open
+  (delete-on-close): the name is known only once the file is open, and
+  Wine cannot take a delete-on-close back. Wine's own `DeleteFileW` is two
+  calls to the Wine server (an open with delete-on-close, and the close;
+  it deletes a link's target), the engine's checked delete four. The table
+  therefore gives delete twice: as the engine runs on Windows (measured
+  under Wine with the check left out, which is safe here because the
+  benchmark's trees hold no links), and as it runs under Wine, with the
+  check. The checked figure swings more than any other from run to run
+  (1.1 × to 1.8 × in full runs on this machine, more in a fresh prefix
+  where Wine's own deletes are cheaper): the name query costs the same
+  whatever the delete itself costs.
+- **Staging** pays the same check under Wine, but a rename there costs
+  far more than the check, and the engine's rename relative to the held
+  batch folder measures a little cheaper here than `MoveFileExW` on the
+  path.
+- **Manifest save** makes the text straight from the UTF-16 paths,
+  sixteen characters at a time where a path is plain ASCII, and writes it
+  whole and flushed, as the raw write does. What is left above the raw
+  write is making those bytes and touching the fresh memory they fill.
+- **Manifest load.** A manifest in the exact layout the program writes is
+  read by a line reader of its own, in blocks of 256 KiB (no limit on the
+  file's size): each line is matched against the text the writer puts
+  there, paths are decoded sixteen bytes at a time and widened without a
+  call into the system. Any other file (another layout, damage, a foreign
+  edit) is read again from its start by the general streaming JSON reader
+  (nlohmann-json's SAX interface, about 120 MB/s here), which decides every
+  such file as before. Parsing is now a small part of the load: most of
+  what stays above the raw read is making two `std::wstring`s per entry
+  (Wine's heap takes about 90 ns an allocation) and the first touch of the
+  memory they fill, which the raw read, copying into one buffer, does not
+  pay. The margin to 3 × is therefore thin on a busy machine.
 """
 
 if __name__ == "__main__":
