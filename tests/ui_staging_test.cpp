@@ -51,18 +51,7 @@ class StagingDialogTest : public MainWindowTest {
   // Pumps as the dialog's own loop does, with its keys.
   template <typename Condition>
   bool pumpDialogUntil(Condition done, int timeoutMs = 30000) {
-    for (int waited = 0; waited < timeoutMs; waited += 10) {
-      if (done()) return true;
-      MSG msg;
-      while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) continue;
-        if (handleStagingKeys(dialog, msg)) continue;
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-      }
-      ::Sleep(10);
-    }
-    return done();
+    return pumpUntil(done, timeoutMs, [this](MSG& msg) { return handleStagingKeys(dialog, msg); });
   }
   void press(HWND target, UINT key) {
     ::PostMessageW(target, WM_KEYDOWN, key, 1);

@@ -170,19 +170,26 @@ class MainWindowTest : public ::testing::Test {
 };
 
 // Pumps messages until `done` holds or the time runs out; false then.
-template <typename Condition>
-bool pumpUntil(Condition done, int timeoutMs = 30000) {
+// `handled` sees each message first and keeps it from being dispatched by
+// returning true, as a dialog's own loop does with its keys.
+template <typename Condition, typename Handled>
+bool pumpUntil(Condition done, int timeoutMs, Handled handled) {
   for (int waited = 0; waited < timeoutMs; waited += 10) {
     if (done()) return true;
     MSG msg;
     while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) continue;
+      if (msg.message == WM_QUIT || handled(msg)) continue;
       ::TranslateMessage(&msg);
       ::DispatchMessageW(&msg);
     }
     ::Sleep(10);
   }
   return done();
+}
+
+template <typename Condition>
+bool pumpUntil(Condition done, int timeoutMs = 30000) {
+  return pumpUntil(done, timeoutMs, [](MSG&) { return false; });
 }
 
 }  // namespace ravel
