@@ -6,6 +6,7 @@
 #include <commctrl.h>
 
 #include <set>
+#include <stdexcept>
 
 #include "common/fmt_size.h"
 #include "settings/process_settings.h"
@@ -104,6 +105,57 @@ TEST_F(FlowTest, AScanFillsTheTableRowByRowAndEndsWithItsTexts) {
   EXPECT_FALSE(::IsWindowVisible(state.progressBar));
   EXPECT_TRUE(::IsWindowEnabled(state.scanButton));
   EXPECT_EQ(::GetFocus(), state.catTable);  // back to the table, whatever had it before
+}
+
+// A category whose locations cannot be built: its scan task, or its
+// clean task, throws.
+std::vector<scanUnit> throwingUnits() { throw std::runtime_error("planted failure"); }
+
+// A scan task that throws ends as a scan ends: the buttons come back, a box
+// says what failed, the clean that waited for the scan does not start, and
+// the window takes the next command.
+TEST_F(FlowTest, AScanThatThrowsEndsItsFlowAndTheWindowStaysUsable) {
+  auto units = cat("chrome").buildUnits;
+  cat("chrome").buildUnits = throwingUnits;
+  runCommand(state, cmdClean);  // scans first
+  waitIdle();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text, scanFailedText(L"planted failure"));
+  EXPECT_EQ(messages[0].title, kScanText);
+  EXPECT_EQ(messages[0].style, UINT(MB_OK | MB_ICONERROR));
+  EXPECT_FALSE(state.afterScan);
+  EXPECT_FALSE(state.scanned);
+  EXPECT_EQ(textOf(state.statusLabel), kScanFailedStatus);
+  EXPECT_TRUE(::IsWindowEnabled(state.scanButton));
+  EXPECT_TRUE(::IsWindowEnabled(state.cleanButton));
+  EXPECT_FALSE(::IsWindowVisible(state.progressBar));
+  EXPECT_EQ(itemText(state.catTable, 0, 1), fmtSize(3000));  // weighed before the failure
+
+  cat("chrome").buildUnits = units;
+  runCommand(state, cmdScan);
+  waitIdle();
+  EXPECT_TRUE(state.scanned);
+  EXPECT_EQ(textOf(state.statusLabel), scanDoneText(2, 3500));
+}
+
+TEST_F(FlowTest, ACleanThatThrowsGivesTheButtonsAndTheTicksBack) {
+  settings.ConfirmClean = false;
+  runCommand(state, cmdScan);
+  waitIdle();
+  cat("chrome").buildUnits = throwingUnits;
+  runCommand(state, cmdClean);
+  ASSERT_TRUE(pumpUntil([&] { return !messages.empty(); }));
+  waitIdle();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text, cleanFailedText(L"planted failure"));
+  EXPECT_EQ(messages[0].title, kCleanTitle);
+  EXPECT_EQ(messages[0].style, UINT(MB_OK | MB_ICONERROR));
+  EXPECT_FALSE(state.cleaning);
+  EXPECT_TRUE(::IsWindowEnabled(state.cleanButton));
+  EXPECT_FALSE(::IsWindowVisible(state.progressBar));
+  EXPECT_EQ(textOf(state.statusLabel), kCleanFailedStatus);
+  EXPECT_TRUE(itemChecked(state.catTable, row("usertemp")));
+  EXPECT_TRUE(itemChecked(state.catTable, row("chrome")));
 }
 
 TEST_F(FlowTest, CommandsDoNothingWhileBusy) {

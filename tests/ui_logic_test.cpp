@@ -3,14 +3,19 @@
 // category model, and the queue of steps to the UI thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <new>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "desktop/placement_math.h"
 #include "engine/catalogue.h"
 #include "ui/app_state.h"
+#include "ui/background.h"
 #include "ui/main_view.h"
 #include "ui/batch_model.h"
 #include "ui/startup_rules.h"
@@ -168,9 +173,9 @@ TEST(BatchModelRules, TicksBelongToListedRowsAndAReloadClearsThem) {
   EXPECT_EQ(cellText(model.Value(1, 3)), L"");
   for (auto [row, col] : {std::pair{-1, 0}, {2, 0}, {0, 4}, {0, -1}}) EXPECT_EQ(cellText(model.Value(row, col)), L"");
 
-  EXPECT_FALSE(model.SetChecked(1, true));
-  EXPECT_FALSE(model.SetChecked(5, true));
-  EXPECT_FALSE(model.SetChecked(-1, true));
+  model.SetChecked(1, true);
+  model.SetChecked(5, true);
+  model.SetChecked(-1, true);
   EXPECT_TRUE(model.Checked(1));
   EXPECT_FALSE(model.Checked(0));
   EXPECT_FALSE(model.Checked(5));
@@ -257,9 +262,9 @@ TEST_F(CatModelTest, TicksFollowWhatTheScanFound) {
   int u = row("usertemp"), w = row("winold");
   // Before a scan no tick moves, either way.
   ASSERT_TRUE(m.Checked(u));
-  EXPECT_FALSE(m.SetChecked(u, false));
+  m.SetChecked(u, false);
   EXPECT_TRUE(m.Checked(u));
-  EXPECT_FALSE(m.SetChecked(w, true));
+  m.SetChecked(w, true);
   EXPECT_FALSE(m.Checked(w));
 
   scanned("usertemp", 100, 1);
@@ -281,8 +286,8 @@ TEST_F(CatModelTest, TicksFollowWhatTheScanFound) {
   EXPECT_FALSE(m.Checked(u));
   state.busy = false;
 
-  EXPECT_FALSE(m.SetChecked(-1, true));
-  EXPECT_FALSE(m.SetChecked(12, true));
+  m.SetChecked(-1, true);
+  m.SetChecked(12, true);
 }
 
 // A message-only window pumps the queue's steps on this thread.
@@ -292,7 +297,7 @@ class QueueTest : public ::testing::Test {
     window = ::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     ASSERT_TRUE(window);
     ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&queue));
-    queue.attach(window);
+    queue.attach(window, [this](const std::wstring& what) { failures.push_back(what); });
   }
   void TearDown() override { ::DestroyWindow(window); }
   // Runs the queue on every wake-up message for a while.
@@ -309,6 +314,7 @@ class QueueTest : public ::testing::Test {
   }
   HWND window = nullptr;
   UiQueue queue;
+  std::vector<std::wstring> failures;  // what the queue was told of failed steps
 };
 
 TEST_F(QueueTest, StepsRunOnTheUiThreadInPostingOrder) {
@@ -369,6 +375,41 @@ TEST_F(QueueTest, AStepThatRunsAModalLoopKeepsTheOrder) {
   queue.post([&] { seen.push_back(4); });
   pump(std::chrono::milliseconds(100));
   EXPECT_EQ(seen, (std::vector<int>{1, 3, 4, 5, 2}));
+}
+
+TEST_F(QueueTest, AStepThatThrowsIsToldAndTheLaterStepsStillRun) {
+  std::vector<int> seen;
+  queue.post([&] { seen.push_back(1); });
+  queue.post([] { throw std::runtime_error("step broke"); });
+  queue.post([] { throw 42; });
+  queue.post([&] { seen.push_back(2); });
+  pump(std::chrono::milliseconds(100));
+  EXPECT_EQ(seen, (std::vector<int>{1, 2}));
+  EXPECT_EQ(failures, (std::vector<std::wstring>{L"step broke", kUnknownFailureText}));
+}
+
+// A task that throws ends in its failure step, on the UI thread, with the
+// exception's text; one that returns never reaches it.
+TEST_F(QueueTest, ATaskThatThrowsEndsInItsFailureStep) {
+  const DWORD uiThread = ::GetCurrentThreadId();
+  std::vector<std::wstring> told;
+  bool onUiThread = true;
+  auto failed = [&](const std::wstring& what) {
+    onUiThread = onUiThread && ::GetCurrentThreadId() == uiThread;
+    told.push_back(what);
+  };
+  std::atomic<int> ended{0};
+  startTask(queue, [&] { ++ended; }, failed);
+  startTask(queue, [&] { ++ended; throw std::runtime_error("disk \xe6\xbb\xa1"); }, failed);
+  startTask(queue, [&] { ++ended; throw std::bad_alloc(); }, failed);
+  for (int i = 0; i < 500 && (ended < 3 || told.size() < 2); ++i) pump(std::chrono::milliseconds(10));
+  pump(std::chrono::milliseconds(50));
+  std::sort(told.begin(), told.end());
+  std::vector<std::wstring> expected{L"disk 满", kOutOfMemoryText};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(told, expected);
+  EXPECT_TRUE(onUiThread);
+  EXPECT_TRUE(failures.empty());
 }
 
 TEST(AboutAndHelpTexts, HostOfThePublishersAddress) {

@@ -18,7 +18,7 @@ constexpr UINT kLinkId = 100;
 
 class AboutDialog : public ModalDialog {
  public:
-  explicit AboutDialog(AppState& state) : state_(state) {}
+  explicit AboutDialog(TestSeams& seams) : seams_(seams) {}
 
  private:
   std::unique_ptr<Box> build() override {
@@ -64,11 +64,11 @@ class AboutDialog : public ModalDialog {
   std::optional<INT_PTR> notify(const NMHDR& header) override {
     if (header.idFrom != kLinkId || (header.code != NM_CLICK && header.code != NM_RETURN)) return std::nullopt;
     // The address the program holds, never the link's own target.
-    openURL(state_, publisherUrl());
+    openURL(seams_, publisherUrl());
     return 0;
   }
 
-  AppState& state_;
+  TestSeams& seams_;
 };
 
 }  // namespace
@@ -78,8 +78,8 @@ const std::wstring& publisherUrl() {
   return url;
 }
 
-void showAbout(AppState& state, HWND owner) {
-  AboutDialog dialog(state);
+void showAbout(TestSeams& seams, HWND owner) {
+  AboutDialog dialog(seams);
   (void)dialog.run(owner);  // a dialog that cannot be built shows nothing and says nothing
 }
 

@@ -7,13 +7,13 @@
 
 namespace ravel {
 
-struct AppState;
+struct TestSeams;
 
 // The publisher's website address, fixed when the program is built.
 const std::wstring& publisherUrl();
 
 // Shows the about dialog over `owner` until it closes; nothing when it
 // cannot be built.
-void showAbout(AppState& state, HWND owner);
+void showAbout(TestSeams& seams, HWND owner);
 
 }  // namespace ravel

@@ -1,8 +1,6 @@
 #pragma once
-// The process-wide state of the window program: the settings, the
-// categories that are the table's rows, the busy/scanned flags, and the
-// widgets that the commands update. It belongs to the UI thread, except
-// where a member says otherwise.
+// The process-wide state of the window program, split by owner: the
+// session the flows share, the main window's view, and the tests' seams.
 #include <windows.h>
 
 #include <atomic>
@@ -28,23 +26,11 @@ struct MenuItemRef {
   explicit operator bool() const { return menu != nullptr; }
 };
 
-struct AppState {
-  AppState() : catModel(*this) {}
-  AppState(const AppState&) = delete;
-  AppState& operator=(const AppState&) = delete;
-
-  Settings* settings = nullptr;  // loaded at start, lives for the run
-  CategoryList cats;             // the table's rows, in order; never grows or shrinks
-  CatModel catModel;
-  bool busy = false;             // a scan or clean task runs
-  bool scanned = false;          // a scan has completed
-  std::function<void()> afterScan;
-  bool startHidden = false;
-  std::atomic<bool> quitting{false};  // read by the minimise watcher
-  std::wstring purgeNote;
-
-  // The widgets; each is null until the window exists and again after it
-  // is gone, and every user skips its update then.
+// The main window's widgets and checkable menu items: set by the window
+// when it is created and cleared when it goes, so each is null before and
+// after, and every user skips its update then. Written only through
+// ui/main_view.h.
+struct MainView {
   HWND mainWindow = nullptr;
   HWND statusLabel = nullptr;
   HWND summaryLabel = nullptr;
@@ -56,6 +42,35 @@ struct AppState {
   HWND cleanButton = nullptr;
   HWND stagingButton = nullptr;
   MenuItemRef autoStartAction, trayAction, confirmAction, recentAction, purgeAction;
+
+  // How many times the status line has been written; a text computed in
+  // the background is shown only if nothing was written meanwhile.
+  uint64_t footerWrites = 0;
+};
+
+// What the flows share for the whole run: the settings, the categories
+// that are the table's rows, whether a scan or clean runs, the queue that
+// brings the tasks' steps to the UI thread, and the tray's state. It
+// belongs to the UI thread, except where a member says otherwise.
+struct SessionState {
+  Settings* settings = nullptr;  // loaded at start, lives for the run
+  CategoryList cats;             // the table's rows, in order; never grows or shrinks
+  bool busy = false;             // a scan or clean task runs
+  bool scanned = false;          // a scan has completed
+  std::function<void()> afterScan;
+  bool startHidden = false;
+  std::atomic<bool> quitting{false};  // read by the minimise watcher
+  std::wstring purgeNote;
+
+  // The clean task in progress: `cleaning` while it runs (UI thread);
+  // `stopClean` asks it to stop at the next file (read by the task);
+  // `closeAfterClean` closes the window once the stopped clean has
+  // recorded its batch; `progressCategory` is the category of the latest
+  // progress step.
+  bool cleaning = false;
+  std::atomic<bool> stopClean{false};
+  bool closeAfterClean = false;
+  const Category* progressCategory = nullptr;
 
   // The notification-area icon by its uID, 0 while there is none; read by
   // the minimise watcher (ui/tray.h).
@@ -72,32 +87,31 @@ struct AppState {
 
   // Steps from background tasks to the UI thread.
   UiQueue queue;
+};
 
+// Where tests stand in for what they cannot see or answer otherwise; each
+// empty means the real thing.
+struct TestSeams {
   // Every message box of the program goes through showMessage
-  // (ui/message_box.h); tests answer here instead of a person. Empty: the
-  // system's message box.
+  // (ui/message_box.h); tests answer here instead of a person.
   std::function<int(const std::wstring& text, const std::wstring& title, UINT style)> answerMessage;
-  // Seams for what a test cannot see or answer otherwise; empty, the real
-  // thing. The notification area (Shell_NotifyIconW's contract); the
-  // choice in the tray icon's menu (a command id, 0 for none); every
-  // process the program starts (ui/start_program.h), true when started.
+  // The notification area (Shell_NotifyIconW's contract); the choice in
+  // the tray icon's menu (a command id, 0 for none); every process the
+  // program starts (ui/start_program.h), true when started.
   NotifyIconFn notifyIcon;
   std::function<UINT()> chooseTrayMenuItem;
   std::function<bool(const std::wstring& program, const std::vector<std::wstring>& args, bool hidden)> startedProgram;
+};
 
-  // How many times the status line has been written; a text computed in
-  // the background is shown only if nothing was written meanwhile.
-  uint64_t footerWrites = 0;
+// The window program's state: the session, the main window's view and the
+// seams, each of which a function takes alone when that is all it needs,
+// and the table model that reads the session's categories.
+struct AppState : SessionState, MainView, TestSeams {
+  AppState() : catModel(*this) {}
+  AppState(const AppState&) = delete;
+  AppState& operator=(const AppState&) = delete;
 
-  // The clean task in progress: `cleaning` while it runs (UI thread);
-  // `stopClean` asks it to stop at the next file (read by the task);
-  // `closeAfterClean` closes the window once the stopped clean has
-  // recorded its batch; `progressCategory` is the category of the latest
-  // progress step.
-  bool cleaning = false;
-  std::atomic<bool> stopClean{false};
-  bool closeAfterClean = false;
-  const Category* progressCategory = nullptr;
+  CatModel catModel;
 };
 
 // The state of this process's window program. Never destroyed: background

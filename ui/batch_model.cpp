@@ -36,9 +36,8 @@ CellValue BatchModel::Value(int row, int col) const {
 
 bool BatchModel::Checked(int row) const { return row >= 0 && row < RowCount() && checks_[row]; }
 
-MaybeError BatchModel::SetChecked(int row, bool checked) {
+void BatchModel::SetChecked(int row, bool checked) {
   if (row >= 0 && row < RowCount()) checks_[row] = checked;
-  return std::nullopt;
 }
 
 void BatchModel::reload(std::vector<batchManifest> batches) {

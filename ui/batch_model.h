@@ -26,7 +26,7 @@ class BatchModel : public TableModel {
   CellValue Value(int row, int col) const override;
   bool Checked(int row) const override;
   // Stores the tick of a listed row; ignores any other row.
-  MaybeError SetChecked(int row, bool checked) override;
+  void SetChecked(int row, bool checked) override;
 
   // Takes these batches as the rows, every tick cleared, and tells the
   // table.

@@ -47,13 +47,12 @@ bool CatModel::Checked(int row) const {
   return c && c->Checked.load();
 }
 
-MaybeError CatModel::SetChecked(int row, bool on) {
-  if (row < 0 || static_cast<size_t>(row) >= state_.cats.size() || state_.busy) return std::nullopt;
+void CatModel::SetChecked(int row, bool on) {
+  if (row < 0 || static_cast<size_t>(row) >= state_.cats.size() || state_.busy) return;
   Category& c = *state_.cats[row];
-  if (!c.Exists.load() || c.Size.load() <= 0) return std::nullopt;
+  if (!c.Exists.load() || c.Size.load() <= 0) return;
   c.Checked.store(on);
   updateSummary(state_);
-  return std::nullopt;
 }
 
 }  // namespace ravel

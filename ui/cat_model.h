@@ -19,7 +19,7 @@ class CatModel : public TableModel {
   bool Checked(int row) const override;
   // Ignored while busy, and for a category that does not exist or holds
   // nothing: only what a scan found can be ticked or unticked.
-  MaybeError SetChecked(int row, bool on) override;
+  void SetChecked(int row, bool on) override;
 
  private:
   AppState& state_;

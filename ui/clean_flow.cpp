@@ -43,40 +43,70 @@ void cleanProgressed(AppState& state, const Category& category, int64_t done) {
   if (done <= scannedCount) setProgressPosition(state, done);
 }
 
-void cleanReported(AppState& state, int64_t freed, int64_t skipped, int64_t freedInAll, const std::wstring& report) {
+// The clean's end, whether it ran to its report or failed: the buttons
+// come back; a window closed meanwhile may go now; otherwise `tell` runs,
+// at once or, while the window is hidden in the tray, when it comes back.
+void cleanEnded(AppState& state, std::function<void()> tell) {
   setBusy(state, false);
   state.cleaning = false;
-  setStatusText(state, kCleanDoneStatus);
-  setFooterText(state, cleanDoneFooter(freed, skipped, freedInAll));
   if (state.closeAfterClean) {  // the window was closed meanwhile: the batch is recorded, now it may go
     if (state.mainWindow) ::PostMessageW(state.mainWindow, WM_CLOSE, 0, 0);
     return;
   }
-  auto showReport = [&state, report] {
-    showMessage(state, report, kReportTitle, MB_OK | MB_ICONINFORMATION);
-    startScan(state);
-  };
-  // Hidden in the tray, the report waits for the window to come back.
   if (state.mainWindow && !::IsWindowVisible(state.mainWindow)) {
-    state.pendingReport = showReport;
+    state.pendingReport = std::move(tell);
     return;
   }
-  showReport();
+  tell();
 }
+
+void cleanReported(AppState& state, int64_t freed, int64_t skipped, int64_t freedInAll, const std::wstring& report) {
+  setStatusText(state, kCleanDoneStatus);
+  setFooterText(state, cleanDoneFooter(freed, skipped, freedInAll));
+  cleanEnded(state, [&state, report] {
+    showMessage(state, report, kReportTitle, MB_OK | MB_ICONINFORMATION);
+    startScan(state);
+  });
+}
+
+// The clean task threw: the table shows the user's ticks again, the
+// buttons come back and a box says what failed.
+void cleanFailed(AppState& state, const std::wstring& what) {
+  refreshTable(state);
+  updateSummary(state);
+  setStatusText(state, kCleanFailedStatus);
+  cleanEnded(state, [&state, what] { showMessage(state, cleanFailedText(what), kCleanTitle, MB_OK | MB_ICONERROR); });
+}
+
+// Puts the user's ticks back when the clean task leaves, however it leaves.
+class TicksKept {
+ public:
+  explicit TicksKept(const CategoryList& cats) : cats_(cats) {
+    for (const auto& c : cats_) ticks_.push_back(c->Checked.load());
+  }
+  ~TicksKept() {
+    for (size_t i = 0; i < cats_.size() && i < ticks_.size(); ++i) cats_[i]->Checked = ticks_[i];
+  }
+  TicksKept(const TicksKept&) = delete;
+  TicksKept& operator=(const TicksKept&) = delete;
+
+ private:
+  const CategoryList& cats_;
+  std::vector<bool> ticks_;
+};
 
 // The background task: the run, the ledger and the report. It touches no
 // widget; progress and the report reach the UI thread as posted steps.
 void cleanTask(AppState& state, std::vector<Category*> request) {
-  std::vector<bool> ticks;
-  for (const auto& c : state.cats) {
-    ticks.push_back(c->Checked.load());
-    c->Checked = std::find(request.begin(), request.end(), c.get()) != request.end();
+  CleanRunResult run;
+  {
+    TicksKept ticks(state.cats);
+    for (const auto& c : state.cats) c->Checked = std::find(request.begin(), request.end(), c.get()) != request.end();
+    run = runClean(
+        state.cats,
+        [&state](const Category& c, int64_t done) { state.queue.post([&state, &c, done] { cleanProgressed(state, c, done); }); },
+        &state.stopClean);
   }
-  CleanRunResult run = runClean(
-      state.cats,
-      [&state](const Category& c, int64_t done) { state.queue.post([&state, &c, done] { cleanProgressed(state, c, done); }); },
-      &state.stopClean);
-  for (size_t i = 0; i < state.cats.size(); ++i) state.cats[i]->Checked = ticks[i];
 
   CleanTotals totals = totalsOf(run.results);
   appendHistory(totals.freed);
@@ -132,7 +162,9 @@ void cleanCats(AppState& state, std::vector<Category*> request) {
   state.stopClean = false;
   state.closeAfterClean = false;
   cleanStarted(state);
-  startTask([&state, request = std::move(request)] { cleanTask(state, request); });
+  startTask(
+      state.queue, [&state, request = std::move(request)] { cleanTask(state, request); },
+      [&state](const std::wstring& what) { cleanFailed(state, what); });
 }
 
 bool deferCloseUntilCleanStops(AppState& state) {

@@ -77,9 +77,9 @@ std::wstring builtinHelpText() {
   return withCrLf(widen(std::string_view(reinterpret_cast<const char*>(data.data()), data.size())));
 }
 
-void showHelp(AppState& state, HWND owner) {
+void showHelp(TestSeams& seams, HWND owner) {
   const std::wstring path = helpFilePath();
-  if (::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES && startProgram(state, L"notepad.exe", {path}, false)) {
+  if (::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES && startProgram(seams, L"notepad.exe", {path}, false)) {
     return;
   }
   HelpDialog dialog;

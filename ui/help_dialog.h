@@ -7,7 +7,7 @@
 
 namespace ravel {
 
-struct AppState;
+struct TestSeams;
 
 // The help file's path: "使用说明.txt" in the executable's folder (the
 // current folder when the executable's path is unknown).
@@ -17,6 +17,6 @@ std::wstring builtinHelpText();
 
 // Opens the help file in Notepad when it exists and Notepad starts;
 // otherwise shows the help dialog over `owner` until it closes.
-void showHelp(AppState& state, HWND owner);
+void showHelp(TestSeams& seams, HWND owner);
 
 }  // namespace ravel

@@ -31,39 +31,39 @@ void showBar(HWND bar, bool show) {
 
 }  // namespace
 
-void setStatusText(AppState& state, const std::wstring& text) { setText(state.statusLabel, text); }
-void setSummaryText(AppState& state, const std::wstring& text) { setText(state.summaryLabel, text); }
+void setStatusText(MainView& view, const std::wstring& text) { setText(view.statusLabel, text); }
+void setSummaryText(MainView& view, const std::wstring& text) { setText(view.summaryLabel, text); }
 
-void setFooterText(AppState& state, const std::wstring& text) {
-  ++state.footerWrites;
-  setText(state.footerLabel, text);
+void setFooterText(MainView& view, const std::wstring& text) {
+  ++view.footerWrites;
+  setText(view.footerLabel, text);
 }
 
 void refreshTable(AppState& state) { state.catModel.PublishRowsReset(); }
 
-void focusTable(AppState& state) {
-  if (state.catTable) ::SetFocus(state.catTable);
+void focusTable(MainView& view) {
+  if (view.catTable) ::SetFocus(view.catTable);
 }
 
-void enableButtons(AppState& state, bool enabled) {
-  for (HWND button : {state.scanButton, state.smartButton, state.cleanButton, state.stagingButton}) {
+void enableButtons(MainView& view, bool enabled) {
+  for (HWND button : {view.scanButton, view.smartButton, view.cleanButton, view.stagingButton}) {
     if (button) ::EnableWindow(button, enabled);
   }
 }
 
-void showProgress(AppState& state) {
-  if (HWND bar = state.progressBar) showBar(bar, true);
+void showProgress(MainView& view) {
+  if (HWND bar = view.progressBar) showBar(bar, true);
 }
 
-void showProgressMarquee(AppState& state) {
-  if (HWND bar = state.progressBar) {
+void showProgressMarquee(MainView& view) {
+  if (HWND bar = view.progressBar) {
     setMarquee(bar, true);
     showBar(bar, true);
   }
 }
 
-void showProgressSteps(AppState& state, int64_t range) {
-  if (HWND bar = state.progressBar) {
+void showProgressSteps(MainView& view, int64_t range) {
+  if (HWND bar = view.progressBar) {
     setMarquee(bar, false);
     ::SendMessageW(bar, PBM_SETRANGE32, 0, static_cast<LPARAM>(range));
     ::SendMessageW(bar, PBM_SETPOS, 0, 0);
@@ -71,16 +71,16 @@ void showProgressSteps(AppState& state, int64_t range) {
   }
 }
 
-void setProgressRange(AppState& state, int64_t range) {
-  if (HWND bar = state.progressBar) ::SendMessageW(bar, PBM_SETRANGE32, 0, static_cast<LPARAM>(range));
+void setProgressRange(MainView& view, int64_t range) {
+  if (HWND bar = view.progressBar) ::SendMessageW(bar, PBM_SETRANGE32, 0, static_cast<LPARAM>(range));
 }
 
-void setProgressPosition(AppState& state, int64_t position) {
-  if (HWND bar = state.progressBar) ::SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+void setProgressPosition(MainView& view, int64_t position) {
+  if (HWND bar = view.progressBar) ::SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(position), 0);
 }
 
-void hideProgress(AppState& state) {
-  if (HWND bar = state.progressBar) {
+void hideProgress(MainView& view) {
+  if (HWND bar = view.progressBar) {
     setMarquee(bar, false);
     ::SendMessageW(bar, PBM_SETPOS, 0, 0);
     showBar(bar, false);

@@ -11,29 +11,30 @@
 namespace ravel {
 
 struct AppState;
+struct MainView;
 struct MenuItemRef;
 
-void setStatusText(AppState& state, const std::wstring& text);   // statusLabel, in the header
-void setSummaryText(AppState& state, const std::wstring& text);  // summaryLabel
-void setFooterText(AppState& state, const std::wstring& text);   // footerLabel, the status line
+void setStatusText(MainView& view, const std::wstring& text);   // statusLabel, in the header
+void setSummaryText(MainView& view, const std::wstring& text);  // summaryLabel
+void setFooterText(MainView& view, const std::wstring& text);   // footerLabel, the status line
 
 // The table reads every row of its model again.
 void refreshTable(AppState& state);
 // The keyboard focus to the category table.
-void focusTable(AppState& state);
+void focusTable(MainView& view);
 
 // The four buttons, together.
-void enableButtons(AppState& state, bool enabled);
+void enableButtons(MainView& view, bool enabled);
 
 // The progress bar: shown as it is, a marquee while the amount of work is
 // unknown, steps of a range while it is known, and hidden, stopped and at
 // 0 when idle.
-void showProgress(AppState& state);
-void showProgressMarquee(AppState& state);
-void showProgressSteps(AppState& state, int64_t range);
-void setProgressRange(AppState& state, int64_t range);
-void setProgressPosition(AppState& state, int64_t position);
-void hideProgress(AppState& state);
+void showProgress(MainView& view);
+void showProgressMarquee(MainView& view);
+void showProgressSteps(MainView& view, int64_t range);
+void setProgressRange(MainView& view, int64_t range);
+void setProgressPosition(MainView& view, int64_t position);
+void hideProgress(MainView& view);
 
 // A check mark of a checkable menu item.
 void setMenuCheck(const MenuItemRef& item, bool on);

@@ -16,7 +16,9 @@
 #include "ui/commands.h"
 #include "ui/fonts.h"
 #include "ui/image_view.h"
+#include "ui/laid_out_window.h"
 #include "ui/main_view.h"
+#include "ui/message_box.h"
 #include "ui/owned_window.h"
 #include "ui/startup_rules.h"
 #include "ui/status.h"
@@ -55,7 +57,7 @@ struct LabelLook {
   COLORREF back;
 };
 
-class MainWindow {
+class MainWindow : LaidOutWindow {
  public:
   MainWindow(AppState& state, MainIcons icons) : state_(state), icons_(std::move(icons)) {}
 
@@ -79,14 +81,10 @@ class MainWindow {
 
   AppState& state_;
   MainIcons icons_;
-  HWND window_ = nullptr;
-  unsigned dpi_ = USER_DEFAULT_SCREEN_DPI;
-  UniqueFont windowFont_, titleFont_, summaryFont_;
+  UniqueFont titleFont_, summaryFont_;
   std::map<COLORREF, UniqueBrush> brushes_;
   std::vector<LabelLook> labels_;
-  std::unique_ptr<Box> layout_;
   std::vector<PaintedArea> painted_;
-  std::unique_ptr<CheckTable> table_;
   HWND focus_ = nullptr;  // the child that had the focus when the window was last deactivated
   HWND image_ = nullptr;
   std::vector<HWND> buttons_;
@@ -166,7 +164,7 @@ bool MainWindow::create(HWND window) {
   layout_->add(std::move(body), {.stretch = 1000, .maxHeight = 10000});
 
   state_.mainWindow = window;
-  state_.queue.attach(window);
+  state_.queue.attach(window, failureBox(state_));
   applyDpi();
   return true;
 }
@@ -253,13 +251,12 @@ SizeHint MainWindow::textHint(HWND widget) const {
 }
 
 void MainWindow::applyDpi() {
-  dpi_ = windowDpi(window_);
-  windowFont_ = makeUiFont(9, false, dpi_);
+  readDpi();
   titleFont_ = makeUiFont(12, true, dpi_);
   summaryFont_ = makeUiFont(10, true, dpi_);
   for (const LabelLook& l : labels_) ::SendMessageW(l.label, WM_SETFONT, reinterpret_cast<WPARAM>(font(l.font)), TRUE);
-  for (HWND b : buttons_) ::SendMessageW(b, WM_SETFONT, reinterpret_cast<WPARAM>(windowFont_.get()), TRUE);
-  if (state_.catTable) ::SendMessageW(state_.catTable, WM_SETFONT, reinterpret_cast<WPARAM>(windowFont_.get()), TRUE);
+  for (HWND b : buttons_) useWindowFont({b});
+  useWindowFont({state_.catTable});
 
   // Menu pictures: the 16 x 16 icons at this DPI's size. The window draws
   // them itself (HBMMENU_CALLBACK), blending them over whatever background
@@ -299,13 +296,7 @@ void MainWindow::drawMenuPicture(const DRAWITEMSTRUCT& item) const {
 
 void MainWindow::relayout() {
   if (!layout_) return;
-  RECT client;
-  ::GetClientRect(window_, &client);
-  painted_.clear();
-  HDWP positions = ::BeginDeferWindowPos(16);
-  layout_->place(client, dpi_, positions, painted_);
-  if (positions) ::EndDeferWindowPos(positions);
-  if (table_) table_->fitColumns(dpi_);
+  placeLayout(painted_);
   ::InvalidateRect(window_, nullptr, TRUE);
 }
 
@@ -340,10 +331,8 @@ void MainWindow::closeRequested() {
 void MainWindow::destroyed() {
   state_.queue.detach();
   table_.reset();
-  state_.mainWindow = state_.statusLabel = state_.summaryLabel = state_.footerLabel = nullptr;
-  state_.catTable = state_.progressBar = nullptr;
-  state_.scanButton = state_.smartButton = state_.cleanButton = state_.stagingButton = nullptr;
-  state_.autoStartAction = state_.trayAction = state_.confirmAction = state_.recentAction = state_.purgeAction = {};
+  // The view goes with the window: every widget and menu item with it.
+  static_cast<MainView&>(state_) = MainView{};
   ::PostQuitMessage(0);
 }
 
@@ -460,10 +449,7 @@ HWND createMainWindow(AppState& state, MainIcons icons) {
                                   WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, dip(1080, dpi),
                                   dip(740, dpi), nullptr);
   if (!window) return nullptr;
-  if (windowIcon) {
-    ::SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(windowIcon));
-    ::SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(windowIcon));
-  }
+  setWindowIcon(window, windowIcon);
   return window;
 }
 

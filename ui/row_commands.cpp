@@ -46,7 +46,7 @@ void openCurrentRowLocation(AppState& state) {
   // Finding the folder asks the file system, which can be slow (a network
   // profile, a sleeping disk): it is done on a task, and the answer comes
   // back as a step.
-  startTask([&state, category] {
+  startTask(state.queue, [&state, category] {
     std::wstring folder = category->primaryPath();
     state.queue.post([&state, category, folder = std::move(folder)] {
       if (!folder.empty()) {
@@ -55,7 +55,7 @@ void openCurrentRowLocation(AppState& state) {
         showMessage(state, noFolderText(category->Name), kOpenLocationTitle, MB_OK | MB_ICONINFORMATION);
       }
     });
-  });
+  }, failureBox(state));
 }
 
 }  // namespace ravel

@@ -5,6 +5,7 @@
 #include "ui/app_state.h"
 #include "ui/background.h"
 #include "ui/main_view.h"
+#include "ui/message_box.h"
 #include "ui/status.h"
 #include "ui/texts.h"
 
@@ -26,6 +27,17 @@ void scanEnded(AppState& state, int64_t count, int64_t total, const std::vector<
     state.afterScan = nullptr;
     next();
   }
+}
+
+// The scan task threw: what was weighed stays shown, the buttons come back
+// and a box says what failed. A clean waiting for the scan does not start.
+void scanFailed(AppState& state, const std::wstring& what) {
+  setBusy(state, false);
+  state.afterScan = nullptr;
+  refreshTable(state);
+  updateSummary(state);
+  setStatusText(state, kScanFailedStatus);
+  showMessage(state, scanFailedText(what), kScanText, MB_OK | MB_ICONERROR);
 }
 
 // The background task. It touches no widget: every change is a step
@@ -58,7 +70,7 @@ void startScan(AppState& state) {
   if (state.busy) return;
   setBusy(state, true);
   showProgressMarquee(state);
-  startTask([&state] { scanTask(state); });
+  startTask(state.queue, [&state] { scanTask(state); }, [&state](const std::wstring& what) { scanFailed(state, what); });
 }
 
 }  // namespace ravel

@@ -66,7 +66,7 @@ void openDataDir(AppState& state) {
 
 void clearHistory(AppState& state) {
   // The ledger is read off the UI thread; the boxes follow on it.
-  startTask([&state] {
+  startTask(state.queue, [&state] {
     const bool nothingRecorded = loadHistory().empty();
     state.queue.post([&state, nothingRecorded] {
       if (nothingRecorded) {
@@ -78,7 +78,7 @@ void clearHistory(AppState& state) {
       showDefaultStatus(state);
       showMessage(state, kHistoryClearedText, kClearHistoryTitle, MB_OK | MB_ICONINFORMATION);
     });
-  });
+  }, failureBox(state));
 }
 
 void purgeExpiredOnStart(const Settings& settings, const LocalTime& now) {
@@ -90,7 +90,7 @@ void startPurgeExpiredOnStart(AppState& state) {
   const Settings* settings = state.settings;
   if (!settings) return;
   // The record lives for the whole run; the task may outlive the window.
-  startTask([settings] { purgeExpiredOnStart(*settings, nowLocal()); });
+  startTask(state.queue, [settings] { purgeExpiredOnStart(*settings, nowLocal()); }, failureBox(state));
 }
 
 }  // namespace ravel

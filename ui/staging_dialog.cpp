@@ -15,6 +15,7 @@
 #include "ui/batch_model.h"
 #include "ui/box_layout.h"
 #include "ui/check_table.h"
+#include "ui/laid_out_window.h"
 #include "ui/message_box.h"
 #include "ui/owned_window.h"
 #include "ui/texts.h"
@@ -27,7 +28,6 @@ namespace ravel {
 namespace {
 
 constexpr wchar_t kClassName[] = L"RavelmossStagingDialog";
-constexpr wchar_t kFontFace[] = L"Microsoft YaHei";
 constexpr int kWidth = 680, kHeight = 460;        // as placed at opening
 constexpr int kMinWidth = 640, kMinHeight = 420;  // the least it can be sized to
 
@@ -48,7 +48,7 @@ struct DialogLink {
   StagingDialog* dialog = nullptr;
 };
 
-class StagingDialog {
+class StagingDialog : LaidOutWindow {
  public:
   StagingDialog(AppState& state, HWND owner) : state_(state), owner_(owner), link_(std::make_shared<DialogLink>()) {
     link_->dialog = this;
@@ -69,6 +69,9 @@ class StagingDialog {
   SizeHint textHint(HWND widget) const;
   void loaded(std::vector<batchManifest> batches);
   void setWorking(bool working);
+  // The step of a task of this dialog that threw: the buttons come back,
+  // the list is read again when `readAgain`, and a box says what failed.
+  std::function<void(const std::wstring&)> failedStep(bool readAgain) const;
   void command(UINT id);
   void restoreSelected();
   void purgeSelected();
@@ -77,14 +80,9 @@ class StagingDialog {
   AppState& state_;
   HWND owner_;
   std::shared_ptr<DialogLink> link_;
-  HWND window_ = nullptr;
-  unsigned dpi_ = USER_DEFAULT_SCREEN_DPI;
-  UniqueFont font_;
   HWND summary_ = nullptr;
   HWND restore_ = nullptr, purge_ = nullptr, close_ = nullptr;
   BatchModel model_;
-  std::unique_ptr<CheckTable> table_;
-  std::unique_ptr<Box> layout_;
 };
 
 std::vector<TableColumn> batchColumns() {
@@ -131,34 +129,40 @@ SizeHint StagingDialog::textHint(HWND widget) const {
 }
 
 void StagingDialog::applyDpi() {
-  dpi_ = windowDpi(window_);
-  font_.reset(::CreateFontW(-::MulDiv(9, static_cast<int>(dpi_), 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                            DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                            DEFAULT_PITCH | FF_DONTCARE, kFontFace));
-  for (HWND w : {summary_, table_->window(), restore_, purge_, close_}) {
-    ::SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
-  }
+  readDpi();
+  useWindowFont({summary_, table_->window(), restore_, purge_, close_});
   relayout();
 }
 
 void StagingDialog::relayout() {
-  if (!layout_) return;
-  RECT client;
-  ::GetClientRect(window_, &client);
   std::vector<PaintedArea> painted;  // the dialog has no coloured areas
-  HDWP positions = ::BeginDeferWindowPos(8);
-  layout_->place(client, dpi_, positions, painted);
-  if (positions) ::EndDeferWindowPos(positions);
-  table_->fitColumns(dpi_);
+  placeLayout(painted);
 }
 
 void StagingDialog::reload() {
-  startTask([&state = state_, link = link_] {
-    std::vector<batchManifest> batches = loadBatches();
-    state.queue.post([link, batches = std::move(batches)]() mutable {
-      if (link->dialog) link->dialog->loaded(std::move(batches));
-    });
-  });
+  startTask(
+      state_.queue,
+      [&state = state_, link = link_] {
+        std::vector<batchManifest> batches = loadBatches();
+        state.queue.post([link, batches = std::move(batches)]() mutable {
+          if (link->dialog) link->dialog->loaded(std::move(batches));
+        });
+      },
+      failedStep(/*readAgain=*/false));
+}
+
+std::function<void(const std::wstring&)> StagingDialog::failedStep(bool readAgain) const {
+  return [&state = state_, link = link_, readAgain](const std::wstring& what) {
+    StagingDialog* dialog = link->dialog;
+    if (dialog) {
+      dialog->setWorking(false);
+      if (readAgain) dialog->reload();
+    }
+    // Closed meanwhile, the dialog leaves the box to the main window: the
+    // failure is still the user's to know.
+    showMessage(state, dialog ? dialog->window_ : state.mainWindow, taskFailedText(what), kStagingTitle,
+                MB_OK | MB_ICONERROR);
+  };
 }
 
 void StagingDialog::loaded(std::vector<batchManifest> batches) {
@@ -182,7 +186,7 @@ void StagingDialog::restoreSelected() {
     return;
   }
   setWorking(true);
-  startTask([&state = state_, link = link_, selection = std::move(selection)]() mutable {
+  startTask(state_.queue, [&state = state_, link = link_, selection = std::move(selection)]() mutable {
     RestoreCounts total;
     for (batchManifest& batch : selection) {
       const RestoreCounts counts = restoreBatch(batch);
@@ -201,7 +205,7 @@ void StagingDialog::restoreSelected() {
       dialog->loaded(std::move(batches));
       showMessage(state, dialog->window_, text, kRestoreDoneTitle, MB_OK | MB_ICONINFORMATION);
     });
-  });
+  }, failedStep(/*readAgain=*/true));
 }
 
 void StagingDialog::purgeSelected() {
@@ -218,7 +222,7 @@ void StagingDialog::purgeSelected() {
       !link->dialog)
     return;
   setWorking(true);
-  startTask([&state = state_, link = link_, selection = std::move(selection)] {
+  startTask(state_.queue, [&state = state_, link = link_, selection = std::move(selection)] {
     // What could not be deleted stays in its batch, which the reload lists.
     for (batchManifest batch : selection) purgeBatch(batch);
     std::vector<batchManifest> batches = loadBatches();
@@ -228,7 +232,7 @@ void StagingDialog::purgeSelected() {
         dialog->loaded(std::move(batches));
       }
     });
-  });
+  }, failedStep(/*readAgain=*/true));
 }
 
 void StagingDialog::command(UINT id) {
@@ -314,10 +318,7 @@ HWND openStaging(AppState& state, HWND owner) {
                 MB_OK | MB_ICONERROR);
     return nullptr;
   }
-  if (HICON icon = appIcon()) {
-    ::SendMessageW(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-    ::SendMessageW(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
-  }
+  setWindowIcon(dialog, appIcon());
   ownedObject<StagingDialog>(dialog, kClassName)->reload();
   centerDialog(dialog, owner, kWidth, kHeight);
   if (owner) ::EnableWindow(owner, FALSE);

@@ -30,8 +30,8 @@ std::wstring programPath(const std::wstring& program) {
 
 }  // namespace
 
-bool startProgram(AppState& state, const std::wstring& program, const std::vector<std::wstring>& args, bool hidden) {
-  if (state.startedProgram) return state.startedProgram(program, args, hidden);
+bool startProgram(TestSeams& seams, const std::wstring& program, const std::vector<std::wstring>& args, bool hidden) {
+  if (seams.startedProgram) return seams.startedProgram(program, args, hidden);
   const std::wstring path = programPath(program);
   std::wstring commandLine = commandLineOf(path, args);
   STARTUPINFOW startup{sizeof startup};
@@ -47,8 +47,8 @@ bool startProgram(AppState& state, const std::wstring& program, const std::vecto
   return true;
 }
 
-void openURL(AppState& state, const std::wstring& address) {
-  (void)startProgram(state, L"rundll32.exe", {L"url.dll,FileProtocolHandler", address}, true);  // nothing to tell
+void openURL(TestSeams& seams, const std::wstring& address) {
+  (void)startProgram(seams, L"rundll32.exe", {L"url.dll,FileProtocolHandler", address}, true);  // nothing to tell
 }
 
 }  // namespace ravel

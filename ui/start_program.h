@@ -6,19 +6,19 @@
 
 namespace ravel {
 
-struct AppState;
+struct TestSeams;
 
 // Starts `program` (a file name found in the Windows or system folder,
 // such as "explorer.exe", or a full path) with these arguments and returns
 // at once; `hidden` asks for its window to start hidden. The tests'
 // recorder takes the request instead when they have set one. False when
 // the program could not be started.
-bool startProgram(AppState& state, const std::wstring& program, const std::vector<std::wstring>& args,
+bool startProgram(TestSeams& seams, const std::wstring& program, const std::vector<std::wstring>& args,
                   bool hidden = false);
 
 // Opens a web address with Windows' default handler for its scheme (the
 // browser): rundll32 url.dll,FileProtocolHandler, hidden; a failure passes
 // silently.
-void openURL(AppState& state, const std::wstring& address);
+void openURL(TestSeams& seams, const std::wstring& address);
 
 }  // namespace ravel

@@ -3,6 +3,7 @@
 #include "ui/app_state.h"
 #include "ui/background.h"
 #include "ui/main_view.h"
+#include "ui/message_box.h"
 #include "ui/texts.h"
 
 namespace ravel {
@@ -19,13 +20,16 @@ void updateSummary(AppState& state) {
 
 void showDefaultStatus(AppState& state) {
   const uint64_t writes = state.footerWrites;
-  startTask([&state, writes] {
-    std::vector<historyEntry> ledger = loadHistory();
-    state.queue.post([&state, writes, ledger = std::move(ledger)] {
-      // A later text (a smart clean's, a clean's) stays.
-      if (state.footerWrites == writes) showDefaultStatus(state, ledger);
-    });
-  });
+  startTask(
+      state.queue,
+      [&state, writes] {
+        std::vector<historyEntry> ledger = loadHistory();
+        state.queue.post([&state, writes, ledger = std::move(ledger)] {
+          // A later text (a smart clean's, a clean's) stays.
+          if (state.footerWrites == writes) showDefaultStatus(state, ledger);
+        });
+      },
+      failureBox(state));
 }
 
 void showDefaultStatus(AppState& state, const std::vector<historyEntry>& ledger) {

@@ -9,7 +9,6 @@
 #include <utility>
 #include <variant>
 
-#include "win/error.h"
 
 namespace ravel {
 
@@ -26,8 +25,9 @@ class TableModel {
   virtual CellValue Value(int row, int col) const = 0;
   virtual bool Checked(int row) const = 0;
   // The user clicked a row's check box; the model decides whether the tick
-  // changes (the table shows Checked afterwards, whatever was asked).
-  virtual MaybeError SetChecked(int row, bool on) = 0;
+  // changes (the table shows Checked afterwards, whatever was asked), so
+  // there is nothing to report back.
+  virtual void SetChecked(int row, bool on) = 0;
 
   // The table that shows this model listens here.
   void setRowsResetListener(std::function<void()> listener) { rowsReset_ = std::move(listener); }

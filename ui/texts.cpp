@@ -53,6 +53,14 @@ const wchar_t kNothingTickedText[] =
     L"没有勾选任何可清理的类别（或可清理内容为 0）。\n先点「开始扫描」，再勾选要清理的类别；也可以点「智能清理」自动勾选推荐项。";
 const wchar_t kReportTitle[] = L"清理报告";
 
+std::wstring scanFailedText(const std::wstring& what) { return L"扫描未能完成：" + what; }
+std::wstring cleanFailedText(const std::wstring& what) { return L"清理未能完成：" + what; }
+std::wstring taskFailedText(const std::wstring& what) { return L"操作未能完成：" + what; }
+const wchar_t kScanFailedStatus[] = L"扫描未完成";
+const wchar_t kCleanFailedStatus[] = L"清理未完成";
+const wchar_t kOutOfMemoryText[] = L"内存不足";
+const wchar_t kUnknownFailureText[] = L"未知错误";
+
 const wchar_t kCleanRowTitle[] = L"清理此项";
 const wchar_t kOpenLocationTitle[] = L"打开文件位置";
 

@@ -55,6 +55,19 @@ extern const wchar_t kCleanTitle[];        // "开始清理", the clean's boxes 
 extern const wchar_t kNothingTickedText[];
 extern const wchar_t kReportTitle[];       // "清理报告"
 
+// A background task or a queued step that failed. The box of a failed
+// scan ("扫描未能完成：…", titled kScanText), of a failed clean
+// ("清理未能完成：…", titled kCleanTitle) and of any other failure
+// ("操作未能完成：…", titled kWindowTitle); the status label after a failed
+// scan or clean; what stands for an exception without words of its own.
+std::wstring scanFailedText(const std::wstring& what);
+std::wstring cleanFailedText(const std::wstring& what);
+std::wstring taskFailedText(const std::wstring& what);
+extern const wchar_t kScanFailedStatus[];   // "扫描未完成"
+extern const wchar_t kCleanFailedStatus[];  // "清理未完成"
+extern const wchar_t kOutOfMemoryText[];    // "内存不足"
+extern const wchar_t kUnknownFailureText[]; // "未知错误"
+
 // The row commands.
 extern const wchar_t kCleanRowTitle[];     // "清理此项", its boxes and menu item
 extern const wchar_t kOpenLocationTitle[]; // "打开文件位置", its box and menu item

@@ -9,7 +9,9 @@
 #include "desktop/notify_icon.h"
 #include "desktop/placement.h"
 #include "ui/app_state.h"
+#include "ui/background.h"
 #include "ui/commands.h"
+#include "ui/message_box.h"
 #include "ui/texts.h"
 
 namespace ravel {
@@ -103,17 +105,25 @@ MinimizeWatcher::MinimizeWatcher(AppState& state)
         std::mutex mutex;
         std::condition_variable_any wake;
         std::unique_lock lock(mutex);
+        const FailedStep failed = failureBox(state);
         for (;;) {
-          // Half a second, or less when the watcher is being destroyed.
-          wake.wait_for(lock, stop, std::chrono::milliseconds(500), [] { return false; });
-          if (stop.stop_requested() || state.quitting.load()) return;
-          const Settings* settings = state.settings;
-          if (!settings || !settings->Tray.load() || state.trayIcon.load() == 0) continue;
-          if (!minimisedAndVisible(window)) continue;
-          state.queue.post([&state] {
-            // The user may have restored it in between.
-            if (minimisedAndVisible(state.mainWindow)) hideToTray(state);
-          });
+          // Nothing may leave the thread (it would end the program): a
+          // failure ends the watching, and the UI thread is told if it can be.
+          try {
+            // Half a second, or less when the watcher is being destroyed.
+            wake.wait_for(lock, stop, std::chrono::milliseconds(500), [] { return false; });
+            if (stop.stop_requested() || state.quitting.load()) return;
+            const Settings* settings = state.settings;
+            if (!settings || !settings->Tray.load() || state.trayIcon.load() == 0) continue;
+            if (!minimisedAndVisible(window)) continue;
+            state.queue.post([&state] {
+              // The user may have restored it in between.
+              if (minimisedAndVisible(state.mainWindow)) hideToTray(state);
+            });
+          } catch (...) {
+            tellFailure(state.queue, std::current_exception(), failed);
+            return;
+          }
         }
       }) {}
 

@@ -2,9 +2,12 @@
 
 #include <utility>
 
+#include "ui/background.h"
+
 namespace ravel {
 
-void UiQueue::attach(HWND window) {
+void UiQueue::attach(HWND window, std::function<void(const std::wstring& what)> failed) {
+  failed_ = std::move(failed);
   std::lock_guard lock(mutex_);
   target_ = window;
   wakePending_ = false;
@@ -48,7 +51,15 @@ void UiQueue::runPending() {
       step = std::move(steps_.front());
       steps_.pop_front();
     }
-    if (step) step();
+    // No exception leaves a step: it would end the message loop, and with
+    // it the program, through the window procedure. The steps after it
+    // still run.
+    try {
+      if (step) step();
+    } catch (...) {
+      const std::wstring what = failureText(std::current_exception());
+      if (failed_) failed_(what);
+    }
   }
 }
 

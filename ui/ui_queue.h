@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string>
 
 namespace ravel {
 
@@ -19,8 +20,9 @@ class UiQueue {
   using Step = std::function<void()>;
 
   // From now on steps run on `window`'s thread, which must call
-  // runPending() when it receives kRunStepsMessage.
-  void attach(HWND window);
+  // runPending() when it receives kRunStepsMessage. A step that throws is
+  // told to `failed` with the exception's text, and the later steps run.
+  void attach(HWND window, std::function<void(const std::wstring& what)> failed = {});
   // The window is going: pending and later steps are dropped, not run.
   void detach();
 
@@ -35,6 +37,7 @@ class UiQueue {
  private:
   std::mutex mutex_;
   HWND target_ = nullptr;
+  std::function<void(const std::wstring&)> failed_;  // the UI thread's alone
   std::deque<Step> steps_;
   bool wakePending_ = false;  // a kRunStepsMessage is on its way
 };
