@@ -150,6 +150,7 @@ JournalContent readJournal(HANDLE file) {
     pending.append(block.data(), got);
     size_t at = 0;
     for (size_t end; (end = pending.find('\n', std::max(at, searched))) != std::string::npos; at = end + 1) {
+      if (end - at > kMaxJournalLine) return content;
       JournalLineReader line;
       if (readJsonText(std::string_view(pending).substr(at, end - at), line) != ReadStatus::ok) return content;
       if (first) {
