@@ -243,7 +243,9 @@ TEST(RunningMark, ALinkAtItsNameLeavesItsTargetAlone) {
   test::ScopedEnv dataHere(L"LOCALAPPDATA", base + L"\\AppData");
   {
     const RunningBatchMark mark = markBatchRunning(L"20261215-102030");
-    if (!mark) EXPECT_TRUE(mark.error().has_value()) << "a mark that is not made says why";
+    if (!mark) {
+      EXPECT_TRUE(mark.error().has_value()) << "a mark that is not made says why";
+    }
   }
   EXPECT_EQ(test::readFile(base + L"\\outside\\victim.txt"), "keep me");
 }
