@@ -39,7 +39,7 @@ MaybeError openFolderOf(const std::wstring& path, HeldFolder& folder, std::wstri
 MaybeError openDataFolder(std::wstring_view relative, bool create, HeldFolder& out) {
   out = HeldFolder();
   const std::wstring base = dataDir();
-  if (base.empty()) return programError(L"open", L"", L"找不到本程序的数据文件夹", ERROR_PATH_NOT_FOUND);
+  if (base.empty()) return programError(L"open", L"", ErrorKind::noDataFolder, ERROR_PATH_NOT_FOUND);
   HeldFolder top;
   if (MaybeError e = openDataDir(base, create, top)) return e;
   for (std::wstring_view part : pathElements(relative)) {

@@ -35,10 +35,21 @@ MaybeError writeAllFlushed(HANDLE file, const std::wstring& path, std::string_vi
 }
 
 
+namespace {
+// A failure on the way (creating the temporary file, renaming it, opening
+// the folder) is told as a failed write of the target, keeping its code and
+// its kind: a link met on the way stays a link.
+Error asWriteOf(Error error, const std::wstring& path) {
+  error.op = L"write";
+  error.path = path;
+  return error;
+}
+}  // namespace
+
 MaybeError writeWholeFile(const HeldFolder& folder, std::wstring_view name, std::string_view bytes) {
   const std::wstring path = joinPath(folder.path(), name);
   UniqueFile temp;
-  if (MaybeError e = folder.createFile(tempNameFor(name), /*replace=*/false, temp)) return fileError(L"write", path, e->code);
+  if (MaybeError e = folder.createFile(tempNameFor(name), /*replace=*/false, temp)) return asWriteOf(std::move(*e), path);
   if (MaybeError e = writeAllFlushed(temp.get(), path, bytes)) {
     FILE_DISPOSITION_INFO disposition{TRUE};
     (void)::SetFileInformationByHandle(temp.get(), FileDispositionInfo, &disposition, sizeof disposition);  // best effort
@@ -47,7 +58,7 @@ MaybeError writeWholeFile(const HeldFolder& folder, std::wstring_view name, std:
   if (MaybeError e = folder.moveHere(temp.get(), path, name, /*replace=*/true)) {
     FILE_DISPOSITION_INFO disposition{TRUE};
     (void)::SetFileInformationByHandle(temp.get(), FileDispositionInfo, &disposition, sizeof disposition);  // best effort
-    return fileError(L"write", path, e->code);
+    return asWriteOf(std::move(*e), path);
   }
   return std::nullopt;
 }

@@ -25,7 +25,7 @@ MaybeError BatchStager::stage(HANDLE file, const std::wstring& path, int64_t siz
   if (failed_) return failed_;
   // A file taken is one a restore can put back: a place a restore would
   // refuse (a name with a stream colon, say) keeps its file.
-  if (!isRestorablePath(path)) return programError(L"stage", path, L"文件名无法在原位置恢复", ERROR_INVALID_NAME);
+  if (!isRestorablePath(path)) return programError(L"stage", path, ErrorKind::nameNotRecordable, ERROR_INVALID_NAME);
   if (!folder_) {
     // Nothing is moved unless its record has a place too: a batches folder
     // that is a link would take the manifest where no purge finds it.
@@ -33,7 +33,7 @@ MaybeError BatchStager::stage(HANDLE file, const std::wstring& path, int64_t siz
     MaybeError e = openDataFolder(L"batches", /*create=*/true, batches);
     if (!e) e = openDataFolder(L"staging\\" + batch_.ID, /*create=*/true, folder_);
     if (e) {
-      failed_ = programError(L"stage", path, L"暂存文件夹不可用", e->code);
+      failed_ = programError(L"stage", path, ErrorKind::stagingFolderUnavailable, e->code);
       return failed_;
     }
   }
@@ -41,7 +41,7 @@ MaybeError BatchStager::stage(HANDLE file, const std::wstring& path, int64_t siz
   // not be opened) and keep their numbers unused.
   while (!planned_.empty() && planned_.front().Orig != path) planned_.pop_front();
   if (planned_.empty()) {
-    if (journal_) return programError(L"stage", path, L"未预先记录", ERROR_INVALID_FUNCTION);
+    if (journal_) return programError(L"stage", path, ErrorKind::notJournaled, ERROR_INVALID_FUNCTION);
     planned_.push_back(batchEntry{path, stagedPathFor(batch_.ID, batch_.NextNumber++), size});
   }
   batchEntry entry = std::move(planned_.front());
