@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "bench/figures.h"
+#include "data/data_folder.h"
 #include "engine/clean_category.h"
 #include "staging/clean_run.h"
-#include "staging/data_dir.h"
 #include "win/long_path.h"
 
 namespace ravel::bench {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "bench/figures.h"
-#include "staging/data_dir.h"
+#include "data/data_folder.h"
 
 namespace ravel::bench {
 

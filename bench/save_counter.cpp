@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "bench/measure.h"
-#include "staging/data_dir.h"
+#include "data/data_folder.h"
 #include "staging/manifest.h"
 #include "win/long_path.h"
 

@@ -7,7 +7,6 @@
 #include <new>
 #include <streambuf>
 
-#include "win/long_path.h"
 #include "win/unique_handle.h"
 #include "win/utf.h"
 
@@ -58,8 +57,6 @@ ReadStatus parse(const Parse& run) {
   }
 }
 
-bool isSharingFailure(DWORD code) { return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION; }
-
 }  // namespace
 
 bool readValue(const JsonValue& v, int64_t& out) {
@@ -86,7 +83,7 @@ bool readValue(const JsonValue& v, std::wstring& out) {
 bool readValue(const JsonValue& v, LocalTime& out) {
   if (v.kind == JsonValue::null) return true;
   if (v.kind != JsonValue::text) return false;
-  std::optional<LocalTime> t = parseRfc3339(*v.string);
+  std::optional<LocalTime> t = parseStoredTime(*v.string);
   if (!t) return false;
   out = *t;
   return true;
@@ -150,42 +147,11 @@ ReadStatus readJsonText(std::string_view text, JsonReader& reader) {
   return parse([&] { return nlohmann::json::sax_parse(text.begin(), text.end(), &reader); });
 }
 
-ReadStatus openJsonFile(const std::wstring& path, UniqueFile& file) {
-  if (path.empty()) return ReadStatus::missing;
-  // A scanner or a backup program may hold the file for a moment.
-  for (int attempt = 0;; ++attempt) {
-    file.reset(::CreateFileW(osPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (file) return ReadStatus::ok;
-    const DWORD code = ::GetLastError();
-    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return ReadStatus::missing;
-    if (!isSharingFailure(code)) return ReadStatus::unreadable;
-    if (attempt == 10) return ReadStatus::busy;
-    ::Sleep(50);
-  }
-}
-
 ReadStatus readJsonFrom(HANDLE file, JsonReader& reader) {
   FileStreamBuf buffer(file);
   std::istream stream(&buffer);
   const ReadStatus status = parse([&] { return nlohmann::json::sax_parse(stream, &reader); });
   return buffer.failed() ? ReadStatus::unreadable : status;
-}
-
-ReadStatus readJsonFile(const std::wstring& path, JsonReader& reader) {
-  UniqueFile file;
-  const ReadStatus opened = openJsonFile(path, file);
-  return opened == ReadStatus::ok ? readJsonFrom(file.get(), reader) : opened;
-}
-
-bool setAsideUnreadable(const std::wstring& path) {
-  for (int n = 1; n <= 9; ++n) {
-    const std::wstring aside = path + L".bad" + (n == 1 ? std::wstring() : std::to_wstring(n));
-    if (::MoveFileExW(osPath(path).c_str(), osPath(aside).c_str(), 0)) return true;
-    const DWORD code = ::GetLastError();
-    if (code != ERROR_ALREADY_EXISTS && code != ERROR_FILE_EXISTS) return false;
-  }
-  return false;
 }
 
 }  // namespace ravel

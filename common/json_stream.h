@@ -97,21 +97,9 @@ class JsonReader : public nlohmann::json_sax<nlohmann::json> {
   bool tooDeep_ = false;
 };
 
-// Streams the file through the reader, in blocks, with no limit on its
-// size: openJsonFile, then readJsonFrom.
-ReadStatus readJsonFile(const std::wstring& path, JsonReader& reader);
-// Opens a data file for reading. A file held open by another program is
-// retried for about half a second before it counts as busy. `ok` with the
-// file, or missing, busy or unreadable.
-ReadStatus openJsonFile(const std::wstring& path, UniqueFile& file);
-// Streams an open file through the reader from its current position.
+// Streams an open file through the reader from its current position, in
+// blocks, with no limit on its size (data/data_files.h opens the files).
 ReadStatus readJsonFrom(HANDLE file, JsonReader& reader);
 ReadStatus readJsonText(std::string_view text, JsonReader& reader);
-
-// Moves a data file that could not be read out of the way, to
-// "<name>.bad" (or "<name>.bad2" ... when that is taken), so that the next
-// write does not destroy what may still be rescued by hand. True when it
-// moved.
-bool setAsideUnreadable(const std::wstring& path);
 
 }  // namespace ravel

@@ -109,8 +109,12 @@ std::string formatRfc3339(const LocalTime& t) {
   return text + std::string(buffer, n);
 }
 
-std::optional<LocalTime> parseRfc3339(std::string_view s) {
-  // yyyy-mm-ddThh:mm:ss[.f{1,9}](Z|+hh:mm|-hh:mm)
+namespace {
+
+// yyyy-mm-ddThh:mm:ss[.f{1,9}](Z|+hh:mm|-hh:mm); `outOfRange` tells a
+// well-written time beyond what LocalTime holds from malformed text.
+std::optional<LocalTime> parseTime(std::string_view s, bool& outOfRange) {
+  outOfRange = false;
   int64_t year, month, day, hour, minute, second;
   if (!digits(s, 0, 4, year) || s.size() < 20 || s[4] != '-' || !digits(s, 5, 2, month) || s[7] != '-' ||
       !digits(s, 8, 2, day) || (s[10] != 'T' && s[10] != 't') || !digits(s, 11, 2, hour) || s[13] != ':' ||
@@ -151,8 +155,25 @@ std::optional<LocalTime> parseRfc3339(std::string_view s) {
                              hour * 3600 + minute * 60 + second - int64_t{offset} * 60;
   // Nanoseconds since 1970 in 64 bits reach from 1677 to 2262.
   constexpr int64_t kMaxSeconds = std::numeric_limits<int64_t>::max() / kNanosPerSecond - 1;
-  if (utcSeconds > kMaxSeconds || utcSeconds < -kMaxSeconds) return std::nullopt;
+  if (utcSeconds > kMaxSeconds || utcSeconds < -kMaxSeconds) {
+    outOfRange = true;
+    return std::nullopt;
+  }
   return LocalTime{utcSeconds * kNanosPerSecond + fraction, offset};
+}
+
+}  // namespace
+
+std::optional<LocalTime> parseRfc3339(std::string_view text) {
+  bool outOfRange = false;
+  return parseTime(text, outOfRange);
+}
+
+std::optional<LocalTime> parseStoredTime(std::string_view text) {
+  bool outOfRange = false;
+  std::optional<LocalTime> t = parseTime(text, outOfRange);
+  if (!t && outOfRange) return LocalTime{};
+  return t;
 }
 
 }  // namespace ravel

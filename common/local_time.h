@@ -27,5 +27,10 @@ LocalTime fromFileTime(FileTime utc);
 std::string formatRfc3339(const LocalTime& t);
 // Empty when the text is not RFC 3339.
 std::optional<LocalTime> parseRfc3339(std::string_view text);
+// The same for a time read from a file, except that a time written
+// correctly whose instant lies beyond what LocalTime holds (before 1678 or
+// after 2261: "9999-12-31...", "0001-01-01...") reads as no time, a zero
+// LocalTime, rather than as damage.
+std::optional<LocalTime> parseStoredTime(std::string_view text);
 
 }  // namespace ravel

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "settings/settings.h"
+#include "common/window_bounds.h"
 
 namespace ravel {
 

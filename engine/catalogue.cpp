@@ -1,6 +1,8 @@
 #include "engine/catalogue.h"
 
+#include "common/path_text.h"
 #include "engine/resolvers.h"
+#include "fs/known_folders.h"
 #include "win/env.h"
 #include "win/long_path.h"
 

@@ -1,9 +1,10 @@
 #include "engine/category.h"
 
-#include "common/file_query.h"
+#include "common/path_text.h"
 #include "engine/location_roots.h"
 #include "engine/resolvers.h"
 #include "engine/walk.h"
+#include "fs/file_query.h"
 #include "win/long_path.h"
 
 namespace ravel {

@@ -6,7 +6,6 @@
 #include "engine/location_roots.h"
 #include "engine/resolvers.h"
 #include "engine/walk.h"
-#include "fs/file_ops.h"
 #include "fs/folder_chain.h"
 #include "win/long_path.h"
 #include "win/utf.h"
@@ -58,42 +57,41 @@ class HeldLocation {
   // Opens the file at `path` (below the location) with `access`, reaching
   // its folder through held folders only.
   [[nodiscard]] MaybeError openFile(const std::wstring& path, DWORD access, UniqueFile& out) {
-    if (opened_) return opened_;
-    std::wstring_view below;
-    if (!splitBelow(path, below)) return fileError(L"open", path, ERROR_INVALID_PARAMETER);
-    const size_t slash = below.find_last_of(L'\\');
-    const std::wstring_view folder = slash == std::wstring_view::npos ? std::wstring_view() : below.substr(0, slash);
-    const std::wstring_view name = slash == std::wstring_view::npos ? below : below.substr(slash + 1);
-    const HeldFolder* held = nullptr;
-    if (MaybeError e = chain_.reach(folder, /*create=*/false, held)) return e;
-    return held->openEntry(name, access, out);
+    const HeldFolder* folder = nullptr;
+    std::wstring_view name;
+    if (MaybeError e = reachFolderOf(path, folder, name)) return e;
+    return folder->openEntry(name, access, out);
+  }
+
+  // Deletes the file at `path` (below the location) as itself.
+  [[nodiscard]] MaybeError removeFile(const std::wstring& path) {
+    const HeldFolder* folder = nullptr;
+    std::wstring_view name;
+    if (MaybeError e = reachFolderOf(path, folder, name)) return e;
+    return folder->removeEntry(name);
   }
 
   // Removes the folder at `path` (below the location) when it is empty.
   void removeIfEmpty(const std::wstring& path) {
-    std::wstring_view below;
-    if (opened_ || !splitBelow(path, below)) return;
-    const size_t slash = below.find_last_of(L'\\');
-    const std::wstring_view parent = slash == std::wstring_view::npos ? std::wstring_view() : below.substr(0, slash);
-    const HeldFolder* held = nullptr;
-    if (chain_.reach(parent, /*create=*/false, held)) return;
-    (void)held->removeEmptyChild(slash == std::wstring_view::npos ? below : below.substr(slash + 1));  // a folder still holding anything stays
+    const HeldFolder* folder = nullptr;
+    std::wstring_view name;
+    if (reachFolderOf(path, folder, name)) return;
+    (void)folder->removeEmptyChild(name);  // a folder still holding anything stays
   }
 
-  bool holds(std::wstring_view path) const {
-    std::wstring_view below;
-    return splitBelow(path, below);
-  }
+  bool holds(std::wstring_view path) const { return relativeBelow(path, anchor_).has_value(); }
 
  private:
-  bool splitBelow(std::wstring_view path, std::wstring_view& below) const {
-    std::wstring_view anchor = anchor_;
-    while (anchor.size() > 1 && isPathSeparator(anchor.back())) anchor.remove_suffix(1);
-    if (path.size() <= anchor.size() + 1 || !samePathText(path.substr(0, anchor.size()), anchor) ||
-        !isPathSeparator(path[anchor.size()]))
-      return false;
-    below = path.substr(anchor.size() + 1);
-    return true;
+  // The held folder that holds `path` (below the location), and the
+  // entry's name in it.
+  [[nodiscard]] MaybeError reachFolderOf(std::wstring_view path, const HeldFolder*& folder, std::wstring_view& name) {
+    if (opened_) return opened_;
+    const std::optional<std::wstring_view> below = relativeBelow(path, anchor_);
+    if (!below) return fileError(L"open", path, ERROR_INVALID_PARAMETER);
+    const size_t slash = below->find_last_of(L'\\');
+    name = slash == std::wstring_view::npos ? *below : below->substr(slash + 1);
+    return chain_.reach(slash == std::wstring_view::npos ? std::wstring_view() : below->substr(0, slash),
+                        /*create=*/false, folder);
   }
 
   std::wstring anchor_;
@@ -110,11 +108,7 @@ MaybeError stageFile(HeldLocation& location, StagingArea& staging, const std::ws
   return staging.stage(file.get(), path, size);
 }
 
-MaybeError deleteFile(HeldLocation& location, const std::wstring& path) {
-  UniqueFile file;
-  if (MaybeError e = location.openFile(path, DELETE | FILE_WRITE_ATTRIBUTES, file)) return e;
-  return deleteByHandle(file.get(), path);
-}
+MaybeError deleteFile(HeldLocation& location, const std::wstring& path) { return location.removeFile(path); }
 
 // Files are announced to the staging area in groups of this many, so that
 // one that records ahead of its moves flushes its record once per group.

@@ -1,6 +1,7 @@
 #include "engine/location_roots.h"
 
 #include "common/path_text.h"
+#include "data/data_folder.h"
 #include "engine/resolvers.h"
 #include "fs/canonical_path.h"
 #include "fs/held_folder.h"
@@ -9,22 +10,16 @@
 
 namespace ravel {
 
-namespace {
-
-bool isVolumeRoot(const std::wstring& path) {
-  const size_t volume = volumeLength(path);
-  return volume > 0 && path.size() <= volume + 1;
-}
-
-}  // namespace
-
 std::wstring refusedUserRootReason(const std::wstring& root) {
   if (root.empty()) return L"位置无法解析";
   if (isVolumeRoot(root)) return L"位置是整个磁盘的根目录";
   for (const std::wstring& system : systemFolders())
     if (isSameOrBelow(root, system)) return L"位置在系统文件夹 " + system + L" 之内";
-  const std::wstring data = canonicalPath(dataFolderPath());
+  // A root that holds the data folder, or lies inside it, would take the
+  // staging area's own files.
+  const std::wstring data = canonicalPath(dataDir());
   if (!data.empty() && isSameOrBelow(data, root)) return L"位置包含本程序的数据文件夹";
+  if (!data.empty() && isSameOrBelow(root, data)) return L"位置在本程序的数据文件夹之内";
   return {};
 }
 

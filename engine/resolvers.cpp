@@ -5,7 +5,7 @@
 
 #include <mutex>
 
-#include "common/file_query.h"
+#include "fs/file_query.h"
 #include "common/path_text.h"
 #include "fs/canonical_path.h"
 #include "fs/known_folders.h"
@@ -17,11 +17,6 @@
 namespace ravel {
 
 namespace {
-
-std::wstring absoluteEnv(const wchar_t* name) {
-  std::wstring value = envVar(name);
-  return isAbsolutePath(value) ? value : std::wstring();
-}
 
 // Joins only onto a known root: an unknown root yields no path at all.
 std::wstring under(const std::wstring& root, std::wstring_view rest) {
@@ -59,25 +54,6 @@ std::wstring lookUpSid() {
 
 }  // namespace
 
-bool isAbsolutePath(std::wstring_view p) {
-  if (p.size() >= 3 && p[1] == L':' && (p[2] == L'\\' || p[2] == L'/') &&
-      ((p[0] >= L'A' && p[0] <= L'Z') || (p[0] >= L'a' && p[0] <= L'z')))
-    return true;
-  return p.size() >= 3 && (p[0] == L'\\' || p[0] == L'/') && (p[1] == L'\\' || p[1] == L'/');
-}
-
-std::wstring localAppData() {
-  std::wstring value = absoluteEnv(L"LOCALAPPDATA");
-  if (!value.empty()) return value;
-  return under(homeDir(), L"AppData\\Local");
-}
-
-std::wstring dataFolderPath() {
-  std::wstring base = localAppData();
-  if (volumeLength(base) == 0) base = knownLocalAppData();
-  return base.empty() ? std::wstring() : foldedPath(joinPath(base, L"Ravelmoss"));
-}
-
 std::wstring windowsDir() {
   std::wstring value = absoluteEnv(L"SystemRoot");
   return value.empty() ? L"C:\\Windows" : value;
@@ -93,8 +69,6 @@ std::wstring programDataDir() {
   std::wstring value = absoluteEnv(L"ProgramData");
   return value.empty() ? systemDrive() + L"\\ProgramData" : value;
 }
-
-std::wstring homeDir() { return absoluteEnv(L"USERPROFILE"); }
 
 std::wstring currentUserSID() {
   std::lock_guard lock(g_sidMutex);

@@ -11,22 +11,12 @@
 
 namespace ravel {
 
-// LOCALAPPDATA, else USERPROFILE\AppData\Local; empty when neither is an
-// absolute path.
-std::wstring localAppData();
-// The program's data folder: localAppData()\Ravelmoss, else the system's
-// own Local AppData folder's (a process without LOCALAPPDATA or USERPROFILE
-// must never fall back to a path relative to the working folder); folded,
-// not resolved. Empty when neither is known.
-std::wstring dataFolderPath();
 // SystemRoot, else C:\Windows.
 std::wstring windowsDir();
 // SystemDrive (such as "C:"), else "C:".
 std::wstring systemDrive();
 // ProgramData, else the ProgramData folder at the root of the system drive.
 std::wstring programDataDir();
-// USERPROFILE; empty when unset or not absolute.
-std::wstring homeDir();
 
 // S-1-5-... of the user the process runs as; empty when it cannot be had
 // (a failed lookup is retried at the next call).
@@ -44,9 +34,5 @@ std::vector<scanUnit> browserCacheUnits(const std::wstring& userDataDir);
 std::vector<scanUnit> devCacheUnits();
 // One FileStorage\Cache folder per chat-client account folder.
 std::vector<scanUnit> wechatUnits();
-
-// True for "X:\..." and "\\server\share...": paths that do not depend on
-// the working folder.
-bool isAbsolutePath(std::wstring_view path);
 
 }  // namespace ravel

@@ -2,10 +2,10 @@
 
 #include <windows.h>
 
-#include "common/file_query.h"
 #include "engine/listing.h"
-#include "engine/walk_faults.h"
 #include "engine/recent_guard.h"
+#include "engine/walk_faults.h"
+#include "fs/file_query.h"
 #include "fs/held_folder.h"
 #include "win/long_path.h"
 #include "win/unique_handle.h"

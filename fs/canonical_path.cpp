@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/path_text.h"
+#include "fs/folder_chain.h"
 #include "win/final_path.h"
 #include "win/long_path.h"
 #include "win/unique_handle.h"
@@ -37,31 +38,28 @@ std::wstring foldedPath(std::wstring_view path) {
 }
 
 std::wstring canonicalPath(std::wstring_view path) {
-  std::wstring folded = foldedPath(path);
+  const std::wstring folded = foldedPath(path);
   if (folded.empty()) return {};
-  // The deepest part that exists is resolved by the system; the rest is
-  // appended as written.
-  std::wstring existing = folded;
-  std::wstring rest;
-  for (;;) {
-    UniqueFile h(::CreateFileW(osPath(existing).c_str(), FILE_READ_ATTRIBUTES,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                               FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (h) {
-      std::wstring final = finalPathOf(h.get());
-      if (final.empty()) return {};
-      while (final.size() > 3 && final.back() == L'\\') final.pop_back();
-      return rest.empty() ? final : joinPath(final, rest);
-    }
-    const DWORD code = ::GetLastError();
-    if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND) return {};
-    const size_t slash = existing.find_last_of(L'\\');
-    if (slash == std::wstring::npos || slash < volumeLength(existing) || existing.size() <= volumeLength(existing) + 1)
-      return {};
-    const std::wstring name = existing.substr(slash + 1);
-    rest = rest.empty() ? name : name + L"\\" + rest;
-    existing.resize(slash == volumeLength(existing) ? slash + 1 : slash);
+  // What exists, file or folder, the system resolves whole.
+  UniqueFile h(::CreateFileW(osPath(folded).c_str(), FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (h) {
+    std::wstring final = finalPathOf(h.get());
+    while (final.size() > 3 && final.back() == L'\\') final.pop_back();
+    return final;
   }
+  const DWORD code = ::GetLastError();
+  if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND) return {};
+  if (isVolumeRoot(folded)) return {};  // a volume that is not there
+  // Else the deepest folder that exists is, and the rest is appended as
+  // written.
+  HeldFolder base;
+  std::wstring rest;
+  if (openDeepestFolder(parentPath(folded), /*climbPastUnresolved=*/false, base, rest)) return {};
+  std::wstring out = base.finalPath();
+  if (!rest.empty()) out = joinPath(out, rest);
+  return joinPath(out, leafName(folded));
 }
 
 bool isSameOrBelow(std::wstring_view path, std::wstring_view folder) {

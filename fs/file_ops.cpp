@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "common/path_text.h"
 #include "win/long_path.h"
 
 namespace ravel {
@@ -98,46 +99,6 @@ MaybeError moveOpenFile(HANDLE file, std::wstring_view fromPath, const HeldFolde
     return e;
   }
   return std::nullopt;
-}
-
-MaybeError removeTree(const HeldFolder& parent, std::wstring_view name) {
-  HeldFolder folder;
-  if (MaybeError e = parent.openChild(name, /*create=*/false, folder)) {
-    if (e->code == ERROR_FILE_NOT_FOUND || e->code == ERROR_PATH_NOT_FOUND) return std::nullopt;
-    // A link where the folder was: removed as itself.
-    UniqueFile link;
-    if (parent.openEntry(name, DELETE | FILE_WRITE_ATTRIBUTES, link)) return e;
-    return deleteByHandle(link.get(), joinPath(parent.path(), name));
-  }
-  MaybeError first;
-  WIN32_FIND_DATAW data;
-  UniqueFind find(::FindFirstFileExW(osPath(joinPath(folder.path(), L"*")).c_str(), FindExInfoBasic, &data,
-                                     FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
-  std::vector<std::pair<std::wstring, bool>> entries;  // name, is a real folder
-  if (find) {
-    do {
-      const std::wstring_view entry = data.cFileName;
-      if (entry == L"." || entry == L"..") continue;
-      const bool realFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-                              !isNameRedirect(data.dwFileAttributes, data.dwReserved0);
-      entries.emplace_back(std::wstring(entry), realFolder);
-    } while (::FindNextFileW(find.get(), &data));
-  }
-  for (const auto& [entry, realFolder] : entries) {
-    MaybeError e;
-    if (realFolder) {
-      e = removeTree(folder, entry);
-    } else {
-      UniqueFile f;
-      e = folder.openEntry(entry, DELETE | FILE_WRITE_ATTRIBUTES, f);
-      if (!e) e = deleteByHandle(f.get(), joinPath(folder.path(), entry));
-    }
-    if (e && !first) first = std::move(e);
-  }
-  folder = HeldFolder();
-  if (!parent.removeEmptyChild(name) && !first)
-    first = fileError(L"rmdir", joinPath(parent.path(), name), ERROR_DIR_NOT_EMPTY);
-  return first;
 }
 
 }  // namespace ravel

@@ -1,8 +1,7 @@
 #pragma once
-// The file operations that act through handles: delete, the verified copy,
-// the one rename-else-copy, and the removal of a folder tree. Each acts on
-// exactly the file or folder that was opened, whatever has become of the
-// path it was opened by.
+// The file operations that act through handles: delete, the verified copy
+// and the one rename-else-copy. Each acts on exactly the file or folder
+// that was opened, whatever has become of the path it was opened by.
 #include <windows.h>
 
 #include <functional>
@@ -34,11 +33,5 @@ namespace ravel {
 // the source is where it was.
 [[nodiscard]] MaybeError moveOpenFile(HANDLE file, std::wstring_view fromPath, const HeldFolder& dest,
                                       std::wstring_view name, bool replace);
-
-// Removes the folder `name` inside `parent` with everything in it,
-// descending only into real folders; a link met inside is removed as
-// itself, never followed. Returns the first failure; a folder already gone
-// is done.
-[[nodiscard]] MaybeError removeTree(const HeldFolder& parent, std::wstring_view name);
 
 }  // namespace ravel

@@ -1,6 +1,7 @@
 #include "fs/folder_chain.h"
 
 #include "common/path_text.h"
+#include "win/long_path.h"
 
 namespace ravel {
 
@@ -14,6 +15,28 @@ std::vector<std::wstring_view> pathElements(std::wstring_view relative) {
     at = end + 1;
   }
   return parts;
+}
+
+MaybeError openDeepestFolder(std::wstring_view path, bool climbPastUnresolved, HeldFolder& out, std::wstring& rest) {
+  out = HeldFolder();
+  rest.clear();
+  const size_t volume = volumeLength(path);
+  if (volume == 0) return fileError(L"open", path, ERROR_BAD_PATHNAME);
+  std::wstring existing(path);
+  if (existing.size() <= volume) existing = existing.substr(0, volume) + L"\\";  // the volume's root
+  for (;;) {
+    if (probePath(existing) != PathKind::nothing) {
+      MaybeError e = HeldFolder::openResolved(existing, out);
+      if (!e && !out.finalPath().empty()) return std::nullopt;
+      if (!climbPastUnresolved) return e ? e : fileError(L"open", existing, ERROR_CANT_ACCESS_FILE);
+    }
+    if (isVolumeRoot(existing)) return fileError(L"open", existing, ERROR_PATH_NOT_FOUND);
+    std::wstring up = parentPath(existing);
+    if (up.size() <= volume) up = existing.substr(0, volume) + L"\\";
+    const std::wstring name = leafName(existing);
+    rest = rest.empty() ? name : joinPath(name, rest);
+    existing = std::move(up);
+  }
 }
 
 MaybeError FolderChain::reach(std::wstring_view relative, bool create, const HeldFolder*& out) {

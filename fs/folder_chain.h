@@ -32,6 +32,15 @@ class FolderChain {
   std::vector<Link> held_;
 };
 
+// The deepest folder of the absolute, folded path `path` (itself
+// included) that exists and whose real place the system names, opened
+// following links on the way (HeldFolder::openResolved), and in `rest` the
+// elements below it, to be reached from it with a FolderChain. A folder that
+// exists but cannot be opened so (under Wine, one whose path is past 260
+// characters) is climbed past when `climbPastUnresolved`, else an error.
+[[nodiscard]] MaybeError openDeepestFolder(std::wstring_view path, bool climbPastUnresolved, HeldFolder& out,
+                                           std::wstring& rest);
+
 // Splits "a\b\c" into its elements; empty elements are dropped.
 std::vector<std::wstring_view> pathElements(std::wstring_view relative);
 

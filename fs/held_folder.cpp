@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/path_text.h"
+#include "fs/file_ops.h"
 #include "win/final_path.h"
 #include "win/long_path.h"
 
@@ -83,7 +84,7 @@ bool isNameRedirect(DWORD attributes, DWORD reparseTag) {
 PathKind probePath(std::wstring_view path) {
   // A drive root or a share lists no entry of its own: its attributes say
   // what it is.
-  if (path.size() <= volumeLength(path) + 1) {
+  if (isVolumeRoot(path)) {
     const DWORD attributes = ::GetFileAttributesW(osPath(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::nothing;
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::folder : PathKind::file;
@@ -128,7 +129,7 @@ MaybeError HeldFolder::openByPath(std::wstring_view path, bool followLinkAtPath,
 }
 
 MaybeError HeldFolder::openRelative(std::wstring_view name, DWORD access, DWORD share, ULONG disposition,
-                                    ULONG options, UniqueFile& out) const {
+                                    ULONG options, UniqueFile& out, ULONG fileAttributes) const {
   out.reset();
   if (!handle_ || !isSingleName(name)) return fileError(L"open", joinPath(path_, name), ERROR_INVALID_NAME);
   UNICODE_STRING text;
@@ -140,7 +141,7 @@ MaybeError HeldFolder::openRelative(std::wstring_view name, DWORD access, DWORD 
   HANDLE raw = nullptr;
   const NTSTATUS status =
       ::NtCreateFile(&raw, access | SYNCHRONIZE | FILE_READ_ATTRIBUTES, &attributes, &io, nullptr,
-                     FILE_ATTRIBUTE_NORMAL, share, disposition,
+                     fileAttributes, share, disposition,
                      options | FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT | FILE_SYNCHRONOUS_IO_NONALERT,
                      nullptr, 0);
   if (status != 0) return statusError(disposition == FILE_OPEN ? L"open" : L"create", joinPath(path_, name), status);
@@ -165,6 +166,17 @@ MaybeError HeldFolder::openChild(std::wstring_view name, bool create, HeldFolder
   if (MaybeError e = openRelative(name, kFolderAccess, kShareHeld, create ? FILE_OPEN_IF : FILE_OPEN,
                                   FILE_DIRECTORY_FILE, h))
     return e;
+  return adoptChild(std::move(h), name, out);
+}
+
+MaybeError HeldFolder::createChild(std::wstring_view name, HeldFolder& out) const {
+  out = HeldFolder();
+  UniqueFile h;
+  if (MaybeError e = openRelative(name, kFolderAccess, kShareHeld, FILE_CREATE, FILE_DIRECTORY_FILE, h)) return e;
+  return adoptChild(std::move(h), name, out);
+}
+
+MaybeError HeldFolder::adoptChild(UniqueFile h, std::wstring_view name, HeldFolder& out) const {
   const std::wstring shown = joinPath(path_, name);
   FILE_ATTRIBUTE_TAG_INFO tag{};
   if (!attributesOf(h.get(), tag)) return lastFileError(L"open", shown);
@@ -181,9 +193,32 @@ MaybeError HeldFolder::openEntry(std::wstring_view name, DWORD access, UniqueFil
   return openRelative(name, access, kShareAll, FILE_OPEN, 0, out);
 }
 
-MaybeError HeldFolder::createFile(std::wstring_view name, bool replace, UniqueFile& out) const {
-  return openRelative(name, GENERIC_READ | GENERIC_WRITE | DELETE, 0, replace ? FILE_OVERWRITE_IF : FILE_CREATE,
+MaybeError HeldFolder::openEntry(std::wstring_view name, DWORD access, DWORD share, UniqueFile& out) const {
+  return openRelative(name, access, share, FILE_OPEN, 0, out);
+}
+
+MaybeError HeldFolder::openForReading(std::wstring_view name, UniqueFile& out) const {
+  return openRelative(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, FILE_OPEN,
                       FILE_NON_DIRECTORY_FILE | FILE_SEQUENTIAL_ONLY, out);
+}
+
+MaybeError HeldFolder::createFile(std::wstring_view name, const NewFile& how, UniqueFile& out) const {
+  return openRelative(name, GENERIC_READ | GENERIC_WRITE | DELETE, how.share,
+                      how.replace ? FILE_OVERWRITE_IF : FILE_CREATE,
+                      FILE_NON_DIRECTORY_FILE | FILE_SEQUENTIAL_ONLY | (how.deleteOnClose ? FILE_DELETE_ON_CLOSE : 0), out,
+                      how.hidden ? FILE_ATTRIBUTE_HIDDEN : FILE_ATTRIBUTE_NORMAL);
+}
+
+MaybeError HeldFolder::renameEntry(std::wstring_view from, std::wstring_view to, bool replace) const {
+  UniqueFile entry;
+  if (MaybeError e = openEntry(from, DELETE, entry)) return e;
+  return moveHere(entry.get(), joinPath(path_, from), to, replace);
+}
+
+MaybeError HeldFolder::removeEntry(std::wstring_view name) const {
+  UniqueFile entry;
+  if (MaybeError e = openEntry(name, DELETE | FILE_WRITE_ATTRIBUTES, entry)) return e;
+  return deleteByHandle(entry.get(), joinPath(path_, name));
 }
 
 MaybeError HeldFolder::moveHere(HANDLE file, std::wstring_view shownFrom, std::wstring_view name,

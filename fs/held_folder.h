@@ -39,16 +39,41 @@ class HeldFolder {
   // `create` it is made when missing. Reparse folders that are not links
   // (cloud placeholders) are folders.
   [[nodiscard]] MaybeError openChild(std::wstring_view name, bool create, HeldFolder& out) const;
+  // A new folder `name` directly inside, made by this call: one that is
+  // there already is an error (ERROR_ALREADY_EXISTS), so that only one
+  // caller can ever make it.
+  [[nodiscard]] MaybeError createChild(std::wstring_view name, HeldFolder& out) const;
   // The entry `name` directly inside, file or link (never its target),
-  // with `access` plus what reading its attributes needs.
+  // with `access` plus what reading its attributes needs; others may do
+  // anything meanwhile, or what `share` allows.
   [[nodiscard]] MaybeError openEntry(std::wstring_view name, DWORD access, UniqueFile& out) const;
-  // A new file `name` directly inside, opened for writing and deletion;
-  // with `replace` an existing file there is replaced, else it is an error.
-  [[nodiscard]] MaybeError createFile(std::wstring_view name, bool replace, UniqueFile& out) const;
+  [[nodiscard]] MaybeError openEntry(std::wstring_view name, DWORD access, DWORD share, UniqueFile& out) const;
+  // The file `name` directly inside, opened to be read from its start to
+  // its end; others may read or delete it meanwhile, not write it.
+  [[nodiscard]] MaybeError openForReading(std::wstring_view name, UniqueFile& out) const;
+
+  // How a new file is made.
+  struct NewFile {
+    bool replace = false;        // an existing file at the name is replaced, else it is an error
+    DWORD share = 0;             // what others may do while it is open
+    bool deleteOnClose = false;  // it goes when the last handle closes
+    bool hidden = false;
+  };
+  // A new file `name` directly inside, opened for writing and deletion.
+  [[nodiscard]] MaybeError createFile(std::wstring_view name, const NewFile& how, UniqueFile& out) const;
+  [[nodiscard]] MaybeError createFile(std::wstring_view name, bool replace, UniqueFile& out) const {
+    return createFile(name, NewFile{replace}, out);
+  }
   // Renames an open file (opened with DELETE access) to `name` directly
   // inside this folder. `shownFrom` is the file's path for the error text.
   [[nodiscard]] MaybeError moveHere(HANDLE file, std::wstring_view shownFrom, std::wstring_view name,
                                     bool replace) const;
+  // Renames the entry `from` directly inside (a link as itself) to `to`,
+  // also directly inside.
+  [[nodiscard]] MaybeError renameEntry(std::wstring_view from, std::wstring_view to, bool replace) const;
+  // Deletes the entry `name` directly inside as itself (a link, never its
+  // target), read-only or not.
+  [[nodiscard]] MaybeError removeEntry(std::wstring_view name) const;
   // Removes the folder `name` directly inside when it is empty and a real
   // folder; true when it went.
   bool removeEmptyChild(std::wstring_view name) const;
@@ -64,7 +89,8 @@ class HeldFolder {
  private:
   [[nodiscard]] static MaybeError openByPath(std::wstring_view path, bool followLinkAtPath, HeldFolder& out);
   [[nodiscard]] MaybeError openRelative(std::wstring_view name, DWORD access, DWORD share, ULONG disposition,
-                                        ULONG options, UniqueFile& out) const;
+                                        ULONG options, UniqueFile& out, ULONG attributes = FILE_ATTRIBUTE_NORMAL) const;
+  [[nodiscard]] MaybeError adoptChild(UniqueFile h, std::wstring_view name, HeldFolder& out) const;
   bool isOwnChild(HANDLE opened, std::wstring_view name) const;
 
   UniqueFile handle_;

@@ -6,6 +6,7 @@
 
 #include "common/path_text.h"
 #include "fs/canonical_path.h"
+#include "win/env.h"
 
 namespace ravel {
 
@@ -21,7 +22,21 @@ std::wstring knownFolder(const KNOWNFOLDERID& id) {
 
 }  // namespace
 
+std::wstring absoluteEnv(const wchar_t* name) {
+  std::wstring value = envVar(name);
+  return isAbsolutePath(value) ? value : std::wstring();
+}
+
 std::wstring knownLocalAppData() { return knownFolder(FOLDERID_LocalAppData); }
+
+std::wstring localAppData() {
+  std::wstring value = absoluteEnv(L"LOCALAPPDATA");
+  if (!value.empty()) return value;
+  const std::wstring home = homeDir();
+  return home.empty() ? std::wstring() : joinPath(home, L"AppData\\Local");
+}
+
+std::wstring homeDir() { return absoluteEnv(L"USERPROFILE"); }
 
 std::vector<std::wstring> systemFolders() {
   std::vector<std::wstring> folders;

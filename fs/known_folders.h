@@ -1,7 +1,7 @@
 #pragma once
 // Where the system's own folders are, as the system says (not as the
-// environment, which the user controls, says), and the program's data
-// folder.
+// environment, which the user controls, says), and the user's own folders
+// as the environment names them.
 #include <string>
 #include <vector>
 
@@ -15,5 +15,13 @@ std::vector<std::wstring> systemFolders();
 // The system's own Local AppData folder for the current user; empty when
 // it cannot say.
 std::wstring knownLocalAppData();
+
+// LOCALAPPDATA, else USERPROFILE\AppData\Local; empty when neither is an
+// absolute path.
+std::wstring localAppData();
+// USERPROFILE; empty when unset or not absolute.
+std::wstring homeDir();
+// The environment variable's value when it is an absolute path, else empty.
+std::wstring absoluteEnv(const wchar_t* name);
 
 }  // namespace ravel

@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "common/path_text.h"
 #include "fs/file_ops.h"
 #include "win/long_path.h"
 #include "win/unique_handle.h"
@@ -60,14 +61,6 @@ MaybeError writeWholeFile(const HeldFolder& folder, std::wstring_view name, std:
     return asWriteOf(std::move(*e), path);
   }
   return std::nullopt;
-}
-
-MaybeError writeFileAtomic(const std::wstring& path, std::string_view bytes) {
-  const std::wstring folderPath = parentPath(path);
-  if (path.empty() || folderPath.empty()) return fileError(L"write", path, ERROR_PATH_NOT_FOUND);
-  HeldFolder folder;
-  if (MaybeError e = HeldFolder::open(folderPath, folder)) return asWriteOf(std::move(*e), path);
-  return writeWholeFile(folder, path.substr(folderPath.size() + 1), bytes);
 }
 
 }  // namespace ravel

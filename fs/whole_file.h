@@ -24,8 +24,4 @@ namespace ravel {
 // bytes. On failure the old file is untouched and no temporary file stays.
 [[nodiscard]] MaybeError writeWholeFile(const HeldFolder& folder, std::wstring_view name, std::string_view bytes);
 
-// The same for a path whose folder exists; that folder is opened held,
-// and refused when its path is itself a link.
-[[nodiscard]] MaybeError writeFileAtomic(const std::wstring& path, std::string_view bytes);
-
 }  // namespace ravel

@@ -8,16 +8,9 @@
 #include <optional>
 #include <string>
 
-namespace ravel {
+#include "common/window_bounds.h"
 
-// The main window's last normal rectangle, in 96-dpi pixels.
-struct winBounds {
-  int64_t X = 0;
-  int64_t Y = 0;
-  int64_t W = 0;
-  int64_t H = 0;
-  bool operator==(const winBounds&) const = default;
-};
+namespace ravel {
 
 struct Settings {
   std::optional<winBounds> Bounds;        // UI thread only
@@ -29,9 +22,6 @@ struct Settings {
   std::atomic<bool> AutoPurge{true};      // read by the start-up purge task
   std::atomic<bool> AutoMigrated{false};
 };
-
-// The path of settings.json in the data folder.
-std::wstring settingsPath();
 
 // A new record from the settings file; the defaults when the file is
 // missing, unreadable or corrupt. Never fails.

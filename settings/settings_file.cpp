@@ -2,12 +2,9 @@
 
 #include "common/json_stream.h"
 #include "common/json_text.h"
-#include "common/make_dirs.h"
-#include "fs/whole_file.h"
-#include "staging/guarded_file.h"
+#include "data/data_files.h"
+#include "data/data_folder.h"
 #include "settings/settings.h"
-#include "staging/data_dir.h"
-#include "win/long_path.h"
 
 namespace ravel {
 
@@ -103,11 +100,6 @@ class SettingsReader : public JsonReader {
 
 }  // namespace
 
-std::wstring settingsPath() {
-  const std::wstring base = dataDir();
-  return base.empty() ? std::wstring() : joinPath(base, L"settings.json");
-}
-
 std::unique_ptr<Settings> loadSettings() {
   auto s = std::make_unique<Settings>();
   SettingsReader reader(*s);
@@ -142,8 +134,6 @@ std::string settingsJson(const Settings& settings) {
 }
 
 void saveSettings(const Settings& settings) {
-  const std::wstring base = dataDir();
-  if (base.empty() || makeDirs(base)) return;
   (void)writeDataFile(settingsPath(), settingsJson(settings));  // settings never report a failure
 }
 

@@ -1,18 +1,22 @@
 #include "staging/batch_journal.h"
 
+#include <algorithm>
+
 #include "common/json_stream.h"
 #include "common/json_text.h"
+#include "common/path_text.h"
+#include "data/data_files.h"
+#include "data/data_folder.h"
 #include "fs/file_ops.h"
 #include "fs/whole_file.h"
 #include "staging/batch_paths.h"
-#include "staging/data_dir.h"
-#include "staging/guarded_file.h"
-#include "win/long_path.h"
 #include "win/utf.h"
 
 namespace ravel {
 
 namespace {
+
+constexpr size_t kMaxJournalLine = 1 << 20;
 
 void appendEntryLine(std::string& out, const batchEntry& e) {
   out += "{\"orig\": ";
@@ -81,23 +85,22 @@ std::optional<BatchJournal> BatchJournal::start(batchManifest& batch, Error& err
         probePath(joinPath(batches.path(), id + L".journal")) != PathKind::nothing)
       continue;
     // The folder is the reservation: only one process can create it.
-    const std::wstring folder = joinPath(staging.path(), id);
-    if (!::CreateDirectoryW(osPath(folder).c_str(), nullptr)) {
-      if (::GetLastError() == ERROR_ALREADY_EXISTS) continue;
-      error = lastFileError(L"mkdir", folder);
+    HeldFolder reserved;
+    if (MaybeError e = staging.createChild(id, reserved)) {
+      if (e->code == ERROR_ALREADY_EXISTS || e->code == ERROR_FILE_EXISTS) continue;
+      error = *e;
       return std::nullopt;
     }
+    reserved = HeldFolder();
     // Created new in a held folder, so no link can stand at its name; it
     // is shared for reading only, which is how a recovery knows the run is
     // alive.
     const std::wstring path = joinPath(batches.path(), id + L".journal");
-    UniqueFile file(::CreateFileW(osPath(path).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!file) {
-      const DWORD code = ::GetLastError();
+    UniqueFile file;
+    if (MaybeError e = batches.createFile(id + L".journal", HeldFolder::NewFile{.share = FILE_SHARE_READ}, file)) {
       staging.removeEmptyChild(id);
-      if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) continue;
-      error = fileError(L"create", path, code);
+      if (e->code == ERROR_ALREADY_EXISTS || e->code == ERROR_FILE_EXISTS) continue;
+      error = *e;
       return std::nullopt;
     }
     std::string header = "{\"id\": ";
@@ -138,14 +141,16 @@ void BatchJournal::finish(bool manifestSaved) {
 JournalContent readJournal(HANDLE file) {
   JournalContent content;
   bool first = true;
-  std::string pending;
+  std::string pending;          // the unfinished line, and what follows it
+  size_t searched = 0;          // bytes of `pending` known to hold no line end
   std::vector<char> block(1 << 20);
   for (;;) {
     DWORD got = 0;
     if (!::ReadFile(file, block.data(), static_cast<DWORD>(block.size()), &got, nullptr) || got == 0) break;
     pending.append(block.data(), got);
     size_t at = 0;
-    for (size_t end; (end = pending.find('\n', at)) != std::string::npos; at = end + 1) {
+    for (size_t end; (end = pending.find('\n', std::max(at, searched))) != std::string::npos; at = end + 1) {
+      if (end - at > kMaxJournalLine) return content;
       JournalLineReader line;
       if (readJsonText(std::string_view(pending).substr(at, end - at), line) != ReadStatus::ok) return content;
       if (first) {
@@ -159,6 +164,10 @@ JournalContent readJournal(HANDLE file) {
       content.planned.push_back(std::move(line.entry));
     }
     pending.erase(0, at);  // a torn last line stays unread
+    searched = pending.size();
+    // No line the program writes comes near this: a file whose line runs
+    // on is not a journal past this point.
+    if (pending.size() > kMaxJournalLine) return content;
   }
   return content;
 }

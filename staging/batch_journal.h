@@ -55,7 +55,8 @@ class BatchJournal {
 
 // What an interrupted run's journal says: the batch and its planned
 // entries, up to the first line that does not read (a torn last line is
-// not read). Read in blocks from the file's current position.
+// not read) or that runs past 1 MB, far beyond any line a run writes. Read
+// in blocks from the file's current position, each byte looked at once.
 struct JournalContent {
   std::wstring id;
   LocalTime createdAt;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common/path_text.h"
-#include "staging/data_dir.h"
+#include "data/data_folder.h"
 
 namespace ravel {
 
@@ -38,10 +38,10 @@ bool isPlainBatchId(std::wstring_view id) {
 }
 
 bool isOwnStagedPath(std::wstring_view id, std::wstring_view staged) {
-  const std::wstring folder = batchStagingDir(id) + L"\\";
-  if (folder.size() < 2 || staged.size() <= folder.size() || !samePathText(staged.substr(0, folder.size()), folder))
-    return false;
-  const std::wstring_view name = staged.substr(folder.size());
+  const std::wstring folder = batchStagingDir(id);
+  const std::optional<std::wstring_view> below = folder.empty() ? std::nullopt : relativeBelow(staged, folder);
+  if (!below) return false;
+  const std::wstring_view name = *below;
   if (name.size() < 8 || name.size() > 19) return false;
   for (wchar_t c : name)
     if (c < L'0' || c > L'9') return false;

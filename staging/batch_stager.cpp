@@ -1,9 +1,10 @@
 #include "staging/batch_stager.h"
 
+#include "common/path_text.h"
+#include "data/data_files.h"
+#include "data/data_folder.h"
 #include "fs/file_ops.h"
-#include "staging/data_dir.h"
-#include "staging/guarded_file.h"
-#include "win/long_path.h"
+#include "staging/batch_paths.h"
 
 namespace ravel {
 
@@ -22,6 +23,9 @@ MaybeError BatchStager::prepare(const std::vector<PlannedStage>& next) {
 
 MaybeError BatchStager::stage(HANDLE file, const std::wstring& path, int64_t size) {
   if (failed_) return failed_;
+  // A file taken is one a restore can put back: a place a restore would
+  // refuse (a name with a stream colon, say) keeps its file.
+  if (!isRestorablePath(path)) return programError(L"stage", path, ErrorKind::nameNotRecordable, ERROR_INVALID_NAME);
   if (!folder_) {
     // Nothing is moved unless its record has a place too: a batches folder
     // that is a link would take the manifest where no purge finds it.
@@ -42,7 +46,7 @@ MaybeError BatchStager::stage(HANDLE file, const std::wstring& path, int64_t siz
   }
   batchEntry entry = std::move(planned_.front());
   planned_.pop_front();
-  const std::wstring name = entry.Staged.substr(entry.Staged.find_last_of(L'\\') + 1);
+  const std::wstring name = leafName(entry.Staged);
   if (MaybeError e = moveOpenFile(file, path, folder_, name, /*replace=*/false)) return e;
   entry.Size = size;
   batch_.Entries.push_back(std::move(entry));

@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
+#include "data/data_folder.h"
 #include "staging/batch_journal.h"
 #include "staging/batch_stager.h"
-#include "staging/data_dir.h"
 #include "staging/running_batch.h"
 
 namespace ravel {
@@ -53,11 +53,14 @@ CleanRunResult runClean(const CategoryList& cats, const RunProgressFn& progress,
   Error journalError = programError(L"stage", L"", ErrorKind::stagingUnavailable, ERROR_NOT_READY);
   if (stagesAny(cats)) journal = BatchJournal::start(batch, journalError);
   // Held until the run returns: restore and purge refuse a batch a run is
-  // still writing.
+  // still writing. Without it (a link or a file that will not go stands at
+  // its name) nothing moves, since a restore could undo the run meanwhile.
   const RunningBatchMark running = journal ? markBatchRunning(batch.ID) : RunningBatchMark();
-  BatchStager stager(batch, journal ? &*journal : nullptr);
+  if (journal && !running) journalError = *running.error();
+  const bool canStage = journal && running;
+  BatchStager stager(batch, canStage ? &*journal : nullptr);
   UnavailableStaging unavailable(journalError);
-  StagingArea* staging = journal ? static_cast<StagingArea*>(&stager) : &unavailable;
+  StagingArea* staging = canStage ? static_cast<StagingArea*>(&stager) : &unavailable;
 
   CleanControl control;
   control.cancel = cancel;

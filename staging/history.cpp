@@ -3,10 +3,8 @@
 #include "common/checked_sum.h"
 #include "common/json_stream.h"
 #include "common/json_text.h"
-#include "common/make_dirs.h"
-#include "fs/whole_file.h"
-#include "staging/guarded_file.h"
-#include "staging/data_dir.h"
+#include "data/data_files.h"
+#include "data/data_folder.h"
 
 namespace ravel {
 
@@ -94,7 +92,6 @@ void appendHistory(int64_t freedBytes) {
     return;  // writing now would replace a ledger that was not read
   if (read.status != ReadStatus::missing && !read.whole && !setAsideUnreadable(historyPath())) return;
   read.ledger.push_back(historyEntry{nowLocal(), freedBytes < 0 ? 0 : freedBytes});
-  if (makeDirs(dataDir())) return;
   (void)writeDataFile(historyPath(), ledgerText(read.ledger));  // the ledger never reports a failure
 }
 

@@ -5,16 +5,13 @@
 
 #include "common/checked_sum.h"
 #include "common/json_text.h"
-#include "common/make_dirs.h"
 #include "common/path_text.h"
-#include "fs/whole_file.h"
-#include "staging/guarded_file.h"
-#include "staging/manifest_fast_read.h"
+#include "data/data_files.h"
+#include "data/data_folder.h"
 #include "engine/listing.h"
 #include "staging/batch_paths.h"
-#include "staging/data_dir.h"
+#include "staging/manifest_fast_read.h"
 #include "staging/recovery.h"
-#include "win/long_path.h"
 #include "win/utf.h"
 
 namespace ravel {
@@ -169,7 +166,6 @@ std::string manifestJson(const batchManifest& manifest) {
 
 MaybeError saveManifest(const batchManifest& manifest) {
   if (!isPlainBatchId(manifest.ID)) return fileError(L"write", manifestPath(manifest.ID), ERROR_INVALID_NAME);
-  if (MaybeError e = makeDirs(batchesDir())) return e;
   return writeDataFile(manifestPath(manifest.ID), manifestJson(manifest));
 }
 
@@ -217,9 +213,11 @@ ManifestRead readManifestFile(const std::wstring& path) {
 std::vector<batchManifest> loadManifests(std::vector<std::wstring>* busy) {
   recoverBatches();
   std::vector<batchManifest> batches;
-  const std::wstring folder = batchesDir();
+  // Listed while held, and never through a link at its path.
+  HeldFolder held;
   FolderListing listing;
-  if (folder.empty() || !listFolder(folder, listing)) return batches;
+  if (openDataFolder(L"batches", /*create=*/false, held) || !listFolder(held.path(), listing)) return batches;
+  const std::wstring& folder = held.path();
   for (const ListedEntry& entry : listing.entries) {
     const std::wstring_view name = listing.name(entry);
     if ((entry.attributes & FILE_ATTRIBUTE_DIRECTORY) || !endsInJson(name)) continue;

@@ -304,7 +304,7 @@ class LayoutReader {
   bool timeLine(LocalTime& out) {
     if (!quotedLine("  \"createdAt\": \"", [&](const char*& p, const char* end) { return decodeUtf8(p, end); }))
       return false;
-    const std::optional<LocalTime> t = parseRfc3339(utf8_);
+    const std::optional<LocalTime> t = parseStoredTime(utf8_);
     if (!t) return false;
     out = *t;
     return true;

@@ -5,12 +5,12 @@
 #include <unordered_set>
 
 #include "common/path_text.h"
+#include "data/data_files.h"
+#include "data/data_folder.h"
 #include "engine/listing.h"
 #include "fs/file_ops.h"
 #include "staging/batch_journal.h"
 #include "staging/batch_paths.h"
-#include "staging/data_dir.h"
-#include "staging/guarded_file.h"
 #include "win/long_path.h"
 
 namespace ravel {
@@ -88,7 +88,7 @@ bool fold(const std::wstring& id, batchManifest& m, const std::vector<size_t>& b
     return a.first.size() != b.first.size() ? a.first.size() < b.first.size() : a.first < b.first;
   });
   for (auto& [path, size] : unnamed) {
-    const std::wstring name = path.substr(path.find_last_of(L'\\') + 1);
+    const std::wstring name = leafName(path);
     m.Entries.push_back(batchEntry{recoveredOrigFor(id, name), std::move(path), size});
   }
   if (!m.hasTime()) m.CreatedAt = folderTime(batchStagingDir(id));
@@ -133,9 +133,10 @@ std::wstring recoveredOrigFor(std::wstring_view id, std::wstring_view name) {
 }
 
 void recoverBatches() {
-  const std::wstring batches = batchesDir();
+  // Each folder is listed while held, and never through a link at its path.
+  HeldFolder batches;
   FolderListing listing;
-  if (!batches.empty() && listFolder(batches, listing)) {
+  if (!openDataFolder(L"batches", /*create=*/false, batches) && listFolder(batches.path(), listing)) {
     constexpr std::wstring_view kSuffix = L".journal";
     for (const ListedEntry& e : listing.entries) {
       const std::wstring_view name = listing.name(e);
@@ -146,9 +147,9 @@ void recoverBatches() {
       if (isPlainBatchId(id)) recoverJournal(id);
     }
   }
-  const std::wstring root = stagingRoot();
+  HeldFolder root;
   FolderListing folders;
-  if (root.empty() || !listFolder(root, folders)) return;
+  if (openDataFolder(L"staging", /*create=*/false, root) || !listFolder(root.path(), folders)) return;
   for (const ListedEntry& e : folders.entries) {
     if (!e.isRealFolder()) continue;
     const std::wstring id(folders.name(e));

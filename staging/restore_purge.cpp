@@ -1,6 +1,8 @@
 #include <vector>
 
 #include "common/path_text.h"
+#include "data/data_files.h"
+#include "data/data_folder.h"
 #include "engine/catalogue.h"
 #include "engine/clean_category.h"
 #include "engine/location_roots.h"
@@ -8,8 +10,6 @@
 #include "fs/file_ops.h"
 #include "fs/folder_chain.h"
 #include "staging/batch_paths.h"
-#include "staging/data_dir.h"
-#include "staging/guarded_file.h"
 #include "staging/recovery.h"
 #include "staging/staging_ops.h"
 #include "win/long_path.h"
@@ -19,8 +19,6 @@ namespace ravel {
 namespace {
 
 constexpr int64_t kNanosPerDay = 86'400LL * 1'000'000'000;
-
-std::wstring nameOf(std::wstring_view path) { return std::wstring(path.substr(path.find_last_of(L'\\') + 1)); }
 
 // The places a restore may write to: the locations of every staged
 // category, as a clean would walk them now (canonical, bounded).
@@ -77,7 +75,7 @@ bool insideStagedLocation(const std::vector<scanUnit>& units, const std::wstring
         if (file.size() > unit.path.size() && isSameOrBelow(file, unit.path)) return true;
         break;
       case unitFlat:
-        if (samePathText(parentPath(file), unit.path) && (!unit.match || unit.match(nameOf(file)))) return true;
+        if (samePathText(parentPath(file), unit.path) && (!unit.match || unit.match(leafName(file)))) return true;
         break;
       case unitFile:
         if (samePathText(file, unit.path)) return true;
@@ -100,7 +98,7 @@ class Restorer {
     // First the staged file: it must be there, as itself.
     if (folderError_) return L"暂存文件夹不可用";
     UniqueFile staged;
-    if (MaybeError e = stagingFolder_.openEntry(nameOf(entry.Staged), GENERIC_READ | DELETE | FILE_WRITE_ATTRIBUTES,
+    if (MaybeError e = stagingFolder_.openEntry(leafName(entry.Staged), GENERIC_READ | DELETE | FILE_WRITE_ATTRIBUTES,
                                                 staged))
       return e->code == ERROR_FILE_NOT_FOUND ? kStagedGone : errText(*e);
     // A staged link (a clean takes links below a location as entries of
@@ -114,24 +112,11 @@ class Restorer {
     // Then the destination: where the original's folder really is now, or
     // the deepest part of it that exists, judged by its final path.
     const std::wstring folded = foldedPath(entry.Orig);
-    std::wstring existing = parentPath(folded);
-    std::wstring missing;  // the folders to reach (made when missing) below `existing`
     HeldFolder base;
-    for (;;) {
-      // A folder whose final path the system cannot give (under Wine, any
-      // past 260 characters) is reached from one above it instead, without
-      // following a link on the way down.
-      if (probePath(existing) != PathKind::nothing && !HeldFolder::openResolved(existing, base) &&
-          !base.finalPath().empty())
-        break;
-      const size_t volume = volumeLength(existing);
-      if (existing.size() <= volume + 1) return L"原位置所在的磁盘不可用";
-      std::wstring up = parentPath(existing);
-      if (up.size() <= volume) up = existing.substr(0, volume) + L"\\";  // the volume's root
-      missing = missing.empty() ? nameOf(existing) : joinPath(nameOf(existing), missing);
-      existing = up;
-    }
-    const std::wstring name = nameOf(folded);
+    std::wstring missing;  // the folders to reach (made when missing) below `base`
+    if (openDeepestFolder(parentPath(folded), /*climbPastUnresolved=*/true, base, missing))
+      return L"原位置所在的磁盘不可用";
+    const std::wstring name = leafName(folded);
     const std::wstring destination = joinPath(missing.empty() ? base.finalPath() : joinPath(base.finalPath(), missing), name);
     if (!insideStagedLocation(locations_, destination)) return L"原位置不在任何暂存类别的清理位置之内";
     FolderChain chain(base);
@@ -216,10 +201,8 @@ PurgeResult purgeBatch(batchManifest& manifest) {
       if (!isOwnStagedPath(manifest.ID, entry.Staged) || folderGone) continue;
       MaybeError error = folderError;
       if (!error) {
-        UniqueFile f;
-        error = folder.openEntry(nameOf(entry.Staged), DELETE | FILE_WRITE_ATTRIBUTES, f);
+        error = folder.removeEntry(leafName(entry.Staged));
         if (error && error->code == ERROR_FILE_NOT_FOUND) error.reset();  // gone already
-        else if (!error) error = deleteByHandle(f.get(), entry.Staged);
       }
       if (error) {
         result.stayed.push_back(PurgeResult::Stayed{entry, *error});

@@ -2,39 +2,48 @@
 
 #include <windows.h>
 
-#include "common/make_dirs.h"
+#include "common/path_text.h"
+#include "data/data_files.h"
+#include "data/data_folder.h"
 #include "staging/batch_paths.h"
-#include "staging/data_dir.h"
-#include "win/long_path.h"
 
 namespace ravel {
 
-std::wstring runningMarkPath(std::wstring_view id) { return joinPath(batchesDir(), std::wstring(id) + L".running"); }
+namespace {
+
+std::wstring markName(std::wstring_view id) { return std::wstring(id) + L".running"; }
+
+}  // namespace
+
+std::wstring runningMarkPath(std::wstring_view id) { return joinPath(batchesDir(), markName(id)); }
 
 RunningBatchMark markBatchRunning(std::wstring_view id) {
-  if (!isPlainBatchId(id) || makeDirs(batchesDir())) return {};
-  const std::wstring path = osPath(runningMarkPath(id));
+  if (!isPlainBatchId(id)) return RunningBatchMark(fileError(L"create", runningMarkPath(id), ERROR_INVALID_NAME));
+  HeldFolder batches;
+  if (MaybeError e = openDataFolder(L"batches", /*create=*/true, batches)) return RunningBatchMark(std::move(*e));
   // A new file only: whatever stands at the name (a leftover of a machine
-  // that lost power, or a planted link) is never opened, let alone
-  // followed; a leftover is removed once (a link itself, never its target).
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    UniqueFile file(::CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT,
-                                  nullptr));
-    if (file) return RunningBatchMark(std::move(file));
-    if (::GetLastError() != ERROR_FILE_EXISTS || !::DeleteFileW(path.c_str())) break;
+  // that lost power, or a planted link) is never opened to be written, let
+  // alone followed; a leftover is removed once, as itself.
+  const HeldFolder::NewFile mark{.replace = false, .share = 0, .deleteOnClose = true, .hidden = true};
+  UniqueFile file;
+  MaybeError e = batches.createFile(markName(id), mark, file);
+  if (e && (e->code == ERROR_ALREADY_EXISTS || e->code == ERROR_FILE_EXISTS)) {
+    if (MaybeError removed = batches.removeEntry(markName(id))) return RunningBatchMark(std::move(*removed));
+    e = batches.createFile(markName(id), mark, file);
   }
-  return {};
+  if (e) return RunningBatchMark(std::move(*e));
+  return RunningBatchMark(std::move(file));
 }
 
 bool batchIsRunning(std::wstring_view id) {
   if (!isPlainBatchId(id)) return false;
-  const std::wstring path = osPath(runningMarkPath(id));
-  UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  HeldFolder batches;
+  if (openDataFolder(L"batches", /*create=*/false, batches)) return false;
   // Only the run's own handle refuses every sharing; a file left without
   // a holder opens, and no file means no run.
-  return !file && ::GetLastError() == ERROR_SHARING_VIOLATION;
+  UniqueFile file;
+  const MaybeError e = batches.openEntry(markName(id), GENERIC_READ, file);
+  return e && e->code == ERROR_SHARING_VIOLATION;
 }
 
 }  // namespace ravel

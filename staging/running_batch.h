@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "win/error.h"
 #include "win/unique_handle.h"
 
 namespace ravel {
@@ -21,15 +22,21 @@ class RunningBatchMark {
  public:
   RunningBatchMark() = default;
   explicit RunningBatchMark(UniqueFile file) : file_(std::move(file)) {}
+  explicit RunningBatchMark(Error why) : why_(std::move(why)) {}
 
   explicit operator bool() const { return static_cast<bool>(file_); }
+  // Why a mark that is not held could not be made.
+  const MaybeError& error() const { return why_; }
 
  private:
   UniqueFile file_;  // closing it deletes the file
+  MaybeError why_;
 };
 
-// Marks the batch as being written. An empty mark when the file cannot be
-// made (the run goes on without it; its saves would fail as well).
+// Marks the batch as being written, through the held batches folder. A
+// mark left behind is removed as itself first (a link, never its target);
+// one that cannot be removed, or a mark that cannot be made, is an error,
+// and the run stages nothing: the mark is then empty, with the reason.
 RunningBatchMark markBatchRunning(std::wstring_view id);
 
 // True while a run, in this process or another, holds the batch's mark.

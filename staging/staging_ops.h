@@ -11,13 +11,6 @@
 
 namespace ravel {
 
-// Moves a file into a folder that exists: a rename on one volume, else a
-// verified copy, then the source goes; on failure the source is where it
-// was. A file already at `to` is replaced. The source is taken as itself
-// (a link is moved as the link, or not at all), and the folder of `to` is
-// refused when its path is itself a link.
-[[nodiscard]] MaybeError moveFile(const std::wstring& from, const std::wstring& to);
-
 struct RestoreCounts {
   int64_t restored = 0;
   int64_t skipped = 0;

@@ -4,12 +4,12 @@
 
 #include <memory>
 
+#include "data/data_folder.h"
 #include "engine/clean_category.h"
 #include "engine/resolvers.h"
 #include "settings/process_settings.h"
 #include "staging/batch_stager.h"
 #include "staging/clean_run.h"
-#include "staging/data_dir.h"
 #include "staging/staging_ops.h"
 #include "tests/support/temp_tree.h"
 #include "win/long_path.h"

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "common/path_text.h"
 #include "engine/listing.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_tree.h"

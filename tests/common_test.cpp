@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "common/file_query.h"
+#include <optional>
+
 #include "common/fmt_size.h"
+#include "common/path_text.h"
 #include "tests/support/temp_tree.h"
 #include "win/error.h"
 #include "win/long_path.h"
@@ -57,21 +59,35 @@ TEST(LongPath, ConvertsBothWays) {
   EXPECT_EQ(joinPath(L"C:\\a\\", L"\\b"), L"C:\\a\\b");
 }
 
-TEST(FileQuery, TellsFoldersFromFiles) {
-  test::TempTree t;
-  std::wstring f = t.file(L"a.txt");
-  EXPECT_TRUE(dirExists(t.root()));
-  EXPECT_FALSE(fileExists(t.root()));
-  EXPECT_TRUE(fileExists(f));
-  EXPECT_FALSE(dirExists(f));
-  EXPECT_FALSE(fileExists(t.path(L"missing")));
-  EXPECT_FALSE(dirExists(L""));
-  // A path beyond 260 characters is still seen.
-  std::wstring deep = t.root();
-  while (deep.size() < 300) deep += L"\\abcdefghijklmnopqrstuvwxyz";
-  test::writeFile(deep + L"\\long.txt", "x");
-  EXPECT_TRUE(dirExists(deep));
-  EXPECT_TRUE(fileExists(deep + L"\\long.txt"));
+TEST(PathText, ElementsVolumesAndWhatLiesBelow) {
+  EXPECT_EQ(leafName(L"C:\\a\\b.txt"), L"b.txt");
+  EXPECT_EQ(leafName(L"b.txt"), L"b.txt");
+  EXPECT_EQ(parentPath(L"C:\\a\\b.txt"), L"C:\\a");
+  EXPECT_EQ(parentPath(L"b.txt"), L"");
+  for (const wchar_t* root : {L"C:", L"C:\\", L"\\\\srv\\share", L"\\\\srv\\share\\"})
+    EXPECT_TRUE(isVolumeRoot(root)) << narrow(root);
+  for (const wchar_t* other : {L"C:\\a", L"", L"\\\\srv", L"a"}) EXPECT_FALSE(isVolumeRoot(other)) << narrow(other);
+  for (const wchar_t* absolute : {L"C:\\a", L"c:/a", L"\\\\srv\\share"})
+    EXPECT_TRUE(isAbsolutePath(absolute)) << narrow(absolute);
+  for (const wchar_t* relative : {L"C:a", L"a\\b", L"\\a", L""}) EXPECT_FALSE(isAbsolutePath(relative)) << narrow(relative);
+
+  const struct {
+    const wchar_t* path;
+    const wchar_t* anchor;
+    std::optional<std::wstring> below;
+  } cases[] = {
+      {L"C:\\Data\\Staging\\x", L"c:\\data", L"Staging\\x"},
+      {L"C:\\data\\x", L"C:\\data\\", L"x"},
+      {L"C:\\x", L"C:\\", L"x"},
+      {L"C:\\data", L"C:\\data", std::nullopt},    // the anchor itself
+      {L"C:\\database", L"C:\\data", std::nullopt},  // a sibling that shares its start
+      {L"D:\\data\\x", L"C:\\data", std::nullopt},
+      {L"C:\\data\\x", L"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const std::optional<std::wstring_view> below = relativeBelow(c.path, c.anchor);
+    EXPECT_EQ(below ? std::optional<std::wstring>(*below) : std::nullopt, c.below) << narrow(c.path);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "fs/canonical_path.h"
 #include "fs/file_ops.h"
+#include "fs/file_query.h"
 #include "fs/folder_chain.h"
 #include "fs/held_folder.h"
 #include "fs/whole_file.h"
@@ -97,8 +98,35 @@ TEST(HeldFolder, ActsOnlyRelativeToTheFolderItHolds) {
   // A whole-file write leaves no temporary file behind.
   ASSERT_FALSE(writeWholeFile(held, L"w.json", "{}"));
   EXPECT_EQ(test::readFile(t.path(L"held\\w.json")), "{}");
-  ASSERT_FALSE(removeTree(held, L"full"));
-  EXPECT_FALSE(test::pathExists(t.path(L"held\\full")));
+
+  // A new child folder is made once; a second caller learns it exists.
+  HeldFolder made;
+  ASSERT_FALSE(held.createChild(L"new", made));
+  const MaybeError twice = held.createChild(L"new", made);
+  ASSERT_TRUE(twice);
+  EXPECT_EQ(twice->code, DWORD(ERROR_ALREADY_EXISTS));
+
+  // By name: rename without replacing, delete as itself (read-only too).
+  t.file(L"held\\c.txt", "c");
+  EXPECT_TRUE(held.renameEntry(L"c.txt", L"b.txt", /*replace=*/false));
+  ASSERT_FALSE(held.renameEntry(L"c.txt", L"c.bad", /*replace=*/false));
+  EXPECT_EQ(test::readFile(t.path(L"held\\c.bad")), "c");
+  ::SetFileAttributesW(t.path(L"held\\c.bad").c_str(), FILE_ATTRIBUTE_READONLY);
+  ASSERT_FALSE(held.removeEntry(L"c.bad"));
+  EXPECT_FALSE(test::pathExists(t.path(L"held\\c.bad")));
+
+  // A file held without sharing is in use for every other open, and one
+  // open for reading keeps writers out.
+  UniqueFile alone;
+  ASSERT_FALSE(held.createFile(L"alone", HeldFolder::NewFile{.deleteOnClose = true}, alone));
+  const MaybeError inUse = held.openEntry(L"alone", FILE_READ_DATA, f);
+  ASSERT_TRUE(inUse);
+  EXPECT_EQ(inUse->code, DWORD(ERROR_SHARING_VIOLATION));
+  alone.reset();
+  EXPECT_FALSE(test::pathExists(t.path(L"held\\alone")));
+  UniqueFile reading;
+  ASSERT_FALSE(held.openForReading(L"w.json", reading));
+  EXPECT_TRUE(held.openEntry(L"w.json", FILE_WRITE_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, f));
 }
 
 TEST(FolderChain, ReachesAndMakesFoldersPast260Characters) {
@@ -114,9 +142,52 @@ TEST(FolderChain, ReachesAndMakesFoldersPast260Characters) {
   ASSERT_FALSE(folder->createFile(L"deep.txt", false, f));
   f.reset();
   EXPECT_TRUE(test::pathExists(t.path(deep + L"\\deep.txt")));
-  chain.release();
-  ASSERT_FALSE(removeTree(top, std::wstring(120, L'a')));
-  EXPECT_FALSE(test::pathExists(t.path(std::wstring(120, L'a'))));
+}
+
+TEST(FileQuery, TellsFoldersFromFiles) {
+  test::TempTree t;
+  std::wstring f = t.file(L"a.txt");
+  EXPECT_TRUE(dirExists(t.root()));
+  EXPECT_FALSE(fileExists(t.root()));
+  EXPECT_TRUE(fileExists(f));
+  EXPECT_FALSE(dirExists(f));
+  EXPECT_FALSE(fileExists(t.path(L"missing")));
+  EXPECT_FALSE(dirExists(L""));
+  // A path beyond 260 characters is still seen.
+  std::wstring deep = t.root();
+  while (deep.size() < 300) deep += L"\\abcdefghijklmnopqrstuvwxyz";
+  test::writeFile(deep + L"\\long.txt", "x");
+  EXPECT_TRUE(dirExists(deep));
+  EXPECT_TRUE(fileExists(deep + L"\\long.txt"));
+}
+
+// The deepest folder that exists, resolved, and the rest below it to be
+// reached; the volume root when nothing below it exists.
+TEST(FolderChain, OpensTheDeepestFolderThatExists) {
+  test::TempTree t;
+  t.dir(L"a\\b");
+  const struct {
+    std::wstring path;
+    std::wstring base;
+    std::wstring rest;
+  } cases[] = {
+      {t.path(L"a\\b"), t.path(L"a\\b"), L""},
+      {t.path(L"a\\b\\c\\d"), t.path(L"a\\b"), L"c\\d"},
+      {t.path(L"x"), t.root(), L"x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(narrow(c.path));
+    HeldFolder base;
+    std::wstring rest;
+    ASSERT_FALSE(openDeepestFolder(c.path, /*climbPastUnresolved=*/false, base, rest));
+    EXPECT_EQ(base.finalPath(), canonicalPath(c.base));
+    EXPECT_EQ(rest, c.rest);
+  }
+  HeldFolder base;
+  std::wstring rest;
+  ASSERT_FALSE(openDeepestFolder(L"C:\\ravel-no-such-folder\\x", false, base, rest));
+  EXPECT_EQ(rest, L"ravel-no-such-folder\\x");
+  EXPECT_EQ(canonicalPath(t.path(L"a\\b\\c\\d")), canonicalPath(t.path(L"a\\b")) + L"\\c\\d");
 }
 
 }  // namespace

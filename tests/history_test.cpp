@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "staging/data_dir.h"
+#include "data/data_folder.h"
 #include "staging/history.h"
 #include "tests/support/temp_tree.h"
 #include "win/unique_handle.h"

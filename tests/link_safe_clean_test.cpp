@@ -7,14 +7,22 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <vector>
+
+#include "common/path_text.h"
+#include "data/data_files.h"
+#include "data/data_folder.h"
 #include "engine/catalogue.h"
 #include "engine/location_roots.h"
 #include "fs/canonical_path.h"
 #include "settings/process_settings.h"
+#include "settings/settings.h"
+#include "staging/batch_paths.h"
 #include "staging/batch_stager.h"
 #include "staging/clean_run.h"
-#include "staging/data_dir.h"
-#include "staging/guarded_file.h"
+#include "staging/history.h"
+#include "staging/running_batch.h"
 #include "staging/staging_ops.h"
 #include "tests/support/temp_tree.h"
 #include "win/long_path.h"
@@ -112,9 +120,11 @@ TEST_F(UserTemp, RootsOutOfBoundsShowNothingAndLoseNothing) {
   const std::wstring inProgramFiles = systemDrive + L"\\Program Files\\ravel-bound-test";
   const std::wstring inProgramData = systemDrive + L"\\ProgramData\\ravel-bound-test";
   const std::wstring holdsData = data.path(L"AppData");
+  // Inside the data folder: an earlier batch's staged files.
+  const std::wstring insideData = data.path(L"AppData\\Ravelmoss\\staging\\20261215-102030");
   test::writeFile(holdsData + L"\\Ravelmoss\\settings.json", "{}", test::longAgo());
   EXPECT_FALSE(refusedUserRootReason(canonicalPath(systemDrive + L"\\")).empty());
-  for (const std::wstring& root : {inWindows, inProgramFiles, inProgramData, holdsData}) {
+  for (const std::wstring& root : {inWindows, inProgramFiles, inProgramData, holdsData, insideData}) {
     SCOPED_TRACE(narrow(root));
     const std::wstring marker = joinPath(root, L"keep.dll");
     test::writeFile(marker, "keep", test::longAgo());
@@ -127,7 +137,7 @@ TEST_F(UserTemp, RootsOutOfBoundsShowNothingAndLoseNothing) {
     CleanRunResult run = runClean(cats_);
     EXPECT_FALSE(run.batch);
     EXPECT_EQ(test::readFile(marker), "keep");
-    if (root != holdsData) test::removeTree(root);
+    if (root != holdsData && root != insideData) test::removeTree(root);
   }
   EXPECT_EQ(test::readFile(holdsData + L"\\Ravelmoss\\settings.json"), "{}");
 }
@@ -179,6 +189,84 @@ TEST_F(UserTemp, LinksInTheDataFolderLeadNothingOutside) {
     EXPECT_FALSE(run.batch);
     EXPECT_EQ(test::readFile(t.path(L"loc\\a.tmp")), "a");  // nothing is staged without a place for its record
   }
+}
+
+// Every name in a folder, and every name one level below it.
+std::vector<std::wstring> namesIn(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found;
+  HANDLE h = ::FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    names.push_back(name);
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+      for (const std::wstring& inner : namesIn(folder + L"\\" + name)) names.push_back(name + L"\\" + inner);
+  } while (::FindNextFileW(h, &found));
+  ::FindClose(h);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Damaged settings, history and manifests behind a link at the data
+// folder's path, or at its batches folder's, are neither read, listed nor
+// set aside: every file there keeps its name and its bytes.
+TEST_F(UserTemp, NothingBehindALinkInTheDataFolderIsReadOrSetAside) {
+  for (const wchar_t* name : {L"data-link-corrupt", L"batches-link-corrupt"}) {
+    SCOPED_TRACE(narrow(name));
+    const std::wstring base = test::linkFixtures() + L"\\" + name;
+    const std::wstring outside = base + L"\\outside";
+    const std::vector<std::wstring> before = namesIn(outside);
+    ASSERT_FALSE(before.empty()) << "plant_links.sh has not run";
+    test::ScopedEnv dataHere(L"LOCALAPPDATA", base + L"\\AppData");
+
+    EXPECT_TRUE(loadSettings()->Tray.load());  // the defaults
+    EXPECT_TRUE(loadHistory().empty());
+    appendHistory(1);
+    EXPECT_TRUE(loadManifests().empty()) << "a manifest was listed through the link";
+    EXPECT_EQ(purgeOldBatches(), 0);
+
+    EXPECT_EQ(namesIn(outside), before);
+    EXPECT_EQ(test::readFile(outside + (std::wstring(name) == L"data-link-corrupt" ? L"\\batches" : L"") +
+                             L"\\20261215-102030.json"),
+              "{\"id\": \"20261215-102030\", ");
+  }
+}
+
+// A running mark planted as a link to a file elsewhere: the target is
+// never touched. Where a link opens as itself, the link goes and the mark
+// is made; under Wine, where it opens as its target, the mark is refused.
+TEST(RunningMark, ALinkAtItsNameLeavesItsTargetAlone) {
+  const std::wstring base = test::linkFixtures() + L"\\running-link";
+  ASSERT_TRUE(test::pathExists(base + L"\\outside\\victim.txt")) << "plant_links.sh has not run";
+  test::ScopedEnv dataHere(L"LOCALAPPDATA", base + L"\\AppData");
+  {
+    const RunningBatchMark mark = markBatchRunning(L"20261215-102030");
+    if (!mark) {
+      EXPECT_TRUE(mark.error().has_value()) << "a mark that is not made says why";
+    }
+  }
+  EXPECT_EQ(test::readFile(base + L"\\outside\\victim.txt"), "keep me");
+}
+
+// A file whose name a restore could not give back (under Wine a Unix name
+// with a stream colon) stays where it is; the rest of its folder is staged.
+TEST_F(UserTemp, AFileARestoreCouldNotPutBackIsNotTaken) {
+  const std::wstring temp = test::linkFixtures() + L"\\stream-name\\Temp";
+  const std::vector<std::wstring> before = namesIn(temp);
+  ASSERT_EQ(before.size(), 2u) << "plant_links.sh has not run";
+  test::ScopedEnv tempHere(L"TEMP", temp);
+  CleanRunResult run = runClean(cats_);
+  ASSERT_TRUE(run.batch);
+  for (const batchEntry& e : run.batch->Entries) EXPECT_TRUE(isRestorablePath(e.Orig)) << narrow(e.Orig);
+  const std::vector<std::wstring> after = namesIn(temp);
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_NE(after[0], L"b.tmp");
+  EXPECT_EQ(test::readFile(temp + L"\\" + after[0]), "colon");
+  batchManifest batch = *run.batch;
+  EXPECT_EQ(restoreBatch(batch).skipped, 0);
+  EXPECT_EQ(test::readFile(temp + L"\\b.tmp"), "plain");
 }
 
 }  // namespace

@@ -6,10 +6,11 @@
 
 #include "common/json_stream.h"
 #include "common/json_text.h"
-#include "fs/whole_file.h"
+#include "common/path_text.h"
+#include "data/data_folder.h"
 #include "engine/listing.h"
+#include "fs/whole_file.h"
 #include "staging/batch_paths.h"
-#include "staging/data_dir.h"
 #include "staging/manifest.h"
 #include "tests/support/temp_tree.h"
 #include "win/long_path.h"

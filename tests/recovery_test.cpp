@@ -6,12 +6,13 @@
 #include <fstream>
 #include <limits>
 
-#include "common/make_dirs.h"
+#include "common/path_text.h"
+#include "data/data_folder.h"
 #include "engine/err_text.h"
 #include "staging/batch_journal.h"
-#include "staging/data_dir.h"
 #include "staging/recovery.h"
 #include "staging/staging_ops.h"
+#include "tests/support/move_by_path.h"
 #include "tests/support/temp_tree.h"
 #include "win/long_path.h"
 #include "win/unique_handle.h"
@@ -61,7 +62,7 @@ TEST_F(Recovery, AJournalIsFoldedIntoTheManifestOnceItsRunIsGone) {
     for (size_t i = 0; i < planned.size(); ++i) planned[i].Staged = stagedPathFor(batch.ID, static_cast<int64_t>(i));
     ASSERT_FALSE(journal->record(planned));
     // While the run holds its journal, no load touches the batch.
-    for (int i = 0; i < 3; ++i) ASSERT_FALSE(moveFile(planned[i].Orig, planned[i].Staged));
+    for (int i = 0; i < 3; ++i) ASSERT_FALSE(test::moveByPath(planned[i].Orig, planned[i].Staged));
     EXPECT_TRUE(loadManifests().empty());
     EXPECT_TRUE(test::pathExists(journalPath(batch.ID)));
   }
@@ -221,6 +222,61 @@ TEST_F(Recovery, AHeldManifestIsBusy) {
 }
 
 // Sizes and totals never wrap round.
+// A manifest dated in a year the program's times cannot hold is a batch
+// without a time, not a damaged one: its entries keep their places, and a
+// restore puts the files there.
+TEST_F(Recovery, ATimeBeyondTheCalendarReadsAsNoTime) {
+  for (const char* createdAt : {"9999-12-31T23:59:59Z", "0001-01-01T00:00:00+08:00"}) {
+    SCOPED_TRACE(createdAt);
+    const std::wstring id = L"20261215-102030";
+    const std::wstring orig = tree.path(L"orig\\kept.txt");
+    const std::wstring staged = stagedFile(id, 0, "kept");
+    std::string text = manifestJson(batchManifest{id, {}, {{orig, staged, 4}}});
+    const std::string written = formatRfc3339(LocalTime{});
+    text.replace(text.find(written), written.size(), createdAt);
+    test::writeFile(manifestPath(id), text);
+
+    const std::vector<batchManifest> batches = loadManifests();
+    ASSERT_EQ(batches.size(), 1u);
+    EXPECT_FALSE(batches[0].hasTime());
+    ASSERT_EQ(batches[0].Entries.size(), 1u);
+    EXPECT_EQ(batches[0].Entries[0].Orig, orig);
+    batchManifest batch = batches[0];
+    EXPECT_EQ(restoreBatch(batch).restored, 1);
+    EXPECT_EQ(test::readFile(orig), "kept");
+    test::removeTree(dataDir());
+    test::removeTree(orig);
+  }
+}
+
+// A journal whose line runs on past 1 MB (a run writes lines of a few
+// hundred bytes) ends there: what came before it is kept, nothing after it
+// is read, and a last line that never ends is no entry.
+TEST_F(Recovery, AJournalLineBeyondAnyRealOneEndsItsReading) {
+  const std::string header = "{\"id\": \"20261215-102030\", \"createdAt\": \"2026-12-15T10:20:30Z\"}\n";
+  const std::string first = "{\"orig\": \"C:\\\\t\\\\a.txt\", \"staged\": \"C:\\\\s\\\\00000000\", \"size\": 1}\n";
+  const std::string huge = "{\"orig\": \"C:\\\\t\\\\" + std::string(1536 * 1024, 'b') +
+                           "\", \"staged\": \"C:\\\\s\\\\00000001\", \"size\": 2}\n";
+  const std::string after = "{\"orig\": \"C:\\\\t\\\\c.txt\", \"staged\": \"C:\\\\s\\\\00000002\", \"size\": 3}\n";
+  const struct {
+    const char* label;
+    std::string text;
+  } cases[] = {
+      {"a long line, then a sound one", header + first + huge + after},
+      {"a last line that never ends", header + first + std::string(3 * 1024 * 1024, 'x')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::wstring path = tree.file(L"journal", c.text);
+    UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(file);
+    const JournalContent content = readJournal(file.get());
+    EXPECT_EQ(content.id, L"20261215-102030");
+    ASSERT_EQ(content.planned.size(), 1u);
+    EXPECT_EQ(content.planned[0].Orig, L"C:\\t\\a.txt");
+  }
+}
+
 TEST(Figures, BatchTotalsStopAtTheLargestFigure) {
   const int64_t max = std::numeric_limits<int64_t>::max();
   const struct {
@@ -240,7 +296,7 @@ TEST(Figures, BatchTotalsStopAtTheLargestFigure) {
 // a stream: made here at test time, it is listed with every entry.
 TEST_F(Recovery, AManifestAbove256MegabytesIsRead) {
   const std::wstring id = L"20261215-102030";
-  ASSERT_FALSE(makeDirs(batchesDir()));
+  test::makeDirs(batchesDir());
   const std::string staged = narrow(stagedPathFor(id, 0));
   std::string stagedEscaped;
   for (char c : staged) stagedEscaped += c == '\\' ? std::string("\\\\") : std::string(1, c);

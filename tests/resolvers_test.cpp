@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/resolvers.h"
+#include "fs/known_folders.h"
 #include "tests/support/temp_tree.h"
 
 namespace ravel {

@@ -2,10 +2,14 @@
 // holds it, gone with the run, and never confused with a file left behind.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <cstdio>
+
+#include "data/data_folder.h"
 #include "engine/listing.h"
 #include "settings/process_settings.h"
 #include "staging/clean_run.h"
-#include "staging/data_dir.h"
 #include "staging/manifest.h"
 #include "staging/running_batch.h"
 #include "tests/support/temp_tree.h"
@@ -85,6 +89,53 @@ TEST_F(RunningBatch, IdsThatLeaveTheFolderAreRefused) {
   EXPECT_FALSE(markBatchRunning(L"..\\x"));
   EXPECT_FALSE(markBatchRunning(L""));
   EXPECT_FALSE(batchIsRunning(L"..\\x"));
+}
+
+// The ids a run starting within the next `seconds` can take, as
+// newBatchId spells them.
+std::vector<std::wstring> comingBatchIds(int seconds) {
+  FILETIME now;
+  ::GetSystemTimeAsFileTime(&now);
+  std::vector<std::wstring> ids;
+  for (int s = 0; s < seconds; ++s) {
+    ULARGE_INTEGER at{{now.dwLowDateTime, now.dwHighDateTime}};
+    at.QuadPart += static_cast<ULONGLONG>(s) * 10'000'000;
+    const FILETIME utc{at.LowPart, at.HighPart};
+    FILETIME local;
+    SYSTEMTIME t;
+    ::FileTimeToLocalFileTime(&utc, &local);
+    ::FileTimeToSystemTime(&local, &t);
+    wchar_t id[32];
+    std::swprintf(id, std::size(id), L"%04u%02u%02u-%02u%02u%02u", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+                  t.wSecond);
+    ids.push_back(id);
+  }
+  return ids;
+}
+
+// Something that will not go stands at the name of the run's mark (here a
+// folder holding a file): the run moves nothing and says why, rather than
+// staging a batch a restore could undo meanwhile.
+TEST_F(RunningBatch, ARunWhoseMarkCannotBeMadeMovesNothing) {
+  Settings settings;
+  installProcessSettings(&settings);
+  const std::wstring file = tree.file(L"a\\old.tmp", "a");
+  for (const std::wstring& id : comingBatchIds(30)) test::writeFile(runningMarkPath(id) + L"\\inside", "x");
+  CategoryList cats;
+  auto c = std::make_unique<Category>();
+  c->ID = "a";
+  c->Name = L"a";
+  c->Stage = true;
+  c->Checked = true;
+  c->buildUnits = [path = tree.path(L"a")] { return std::vector<scanUnit>{scanUnit{path}}; };
+  cats.push_back(std::move(c));
+  CleanRunResult run = runClean(cats);
+  installProcessSettings(nullptr);
+  EXPECT_FALSE(run.batch);
+  ASSERT_EQ(run.results.size(), 1u);
+  EXPECT_EQ(run.results[0].Files, 0);
+  EXPECT_FALSE(run.results[0].Err.empty());
+  EXPECT_EQ(test::readFile(file), "a");
 }
 
 }  // namespace

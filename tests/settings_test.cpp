@@ -1,11 +1,11 @@
 // The settings file, the process-wide record and start with Windows.
 #include <gtest/gtest.h>
 
+#include "data/data_folder.h"
 #include "engine/recent_guard.h"
 #include "settings/autostart.h"
 #include "settings/process_settings.h"
 #include "settings/settings.h"
-#include "staging/data_dir.h"
 #include "tests/support/temp_tree.h"
 #include "win/env.h"
 #include "win/unique_handle.h"

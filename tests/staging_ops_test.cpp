@@ -2,14 +2,16 @@
 // manifests included.
 #include <gtest/gtest.h>
 
+#include "common/path_text.h"
+#include "data/data_folder.h"
 #include "engine/err_text.h"
 #include "engine/listing.h"
-#include "staging/batch_paths.h"
 #include "fs/file_ops.h"
-#include "staging/data_dir.h"
+#include "staging/batch_paths.h"
 #include "staging/recovery.h"
 #include "staging/staging_ops.h"
 #include "tests/support/staged_batch.h"
+#include "tests/support/move_by_path.h"
 #include "tests/support/temp_tree.h"
 #include "win/long_path.h"
 #include "win/unique_handle.h"
@@ -45,17 +47,17 @@ TEST(Move, RenamesOnOneVolume) {
   test::TempTree t;
   const std::wstring from = t.file(L"a\\x.tmp", "content", test::longAgo());
   const std::wstring to = t.path(L"new\\chain\\00000000");
-  ASSERT_FALSE(moveFile(from, to));
+  ASSERT_FALSE(test::moveByPath(from, to));
   EXPECT_FALSE(test::pathExists(from));
   EXPECT_EQ(test::readFile(to), "content");
   EXPECT_LT(modTimeOf(to), test::hoursAgo(24));  // a rename keeps the time
 
   // A leftover of a failed move under the same name is replaced.
   const std::wstring next = t.file(L"a\\y.tmp", "next");
-  ASSERT_FALSE(moveFile(next, to));
+  ASSERT_FALSE(test::moveByPath(next, to));
   EXPECT_EQ(test::readFile(to), "next");
 
-  MaybeError missing = moveFile(t.path(L"a\\none"), t.path(L"b\\00000001"));
+  MaybeError missing = test::moveByPath(t.path(L"a\\none"), t.path(L"b\\00000001"));
   ASSERT_TRUE(missing);
   EXPECT_NE(errorText(*missing).find(t.path(L"a\\none")), std::wstring::npos) << narrow(errorText(*missing));
 }
@@ -71,7 +73,7 @@ TEST(Move, CopiesAcrossVolumes) {
   std::string big(3 * 1024 * 1024 + 17, 'z');
   const std::wstring from = t.file(L"big.bin", big, test::longAgo());
   const std::wstring to = q.path(L"staging\\b\\00000000");
-  ASSERT_FALSE(moveFile(from, to));
+  ASSERT_FALSE(test::moveByPath(from, to));
   EXPECT_FALSE(test::pathExists(from));
   EXPECT_EQ(test::readFile(to), big);
   EXPECT_GT(modTimeOf(to), test::hoursAgo(1));  // the copy is a new file
@@ -79,7 +81,7 @@ TEST(Move, CopiesAcrossVolumes) {
   // A read-only source goes too.
   const std::wstring readOnly = t.file(L"ro.txt", "ro");
   ::SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
-  ASSERT_FALSE(moveFile(readOnly, q.path(L"ro.txt")));
+  ASSERT_FALSE(test::moveByPath(readOnly, q.path(L"ro.txt")));
   EXPECT_FALSE(test::pathExists(readOnly));
   EXPECT_EQ(test::readFile(q.path(L"ro.txt")), "ro");
 }

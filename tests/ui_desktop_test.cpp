@@ -11,12 +11,12 @@
 #include <functional>
 #include <thread>
 
+#include "data/data_folder.h"
 #include "desktop/notify_icon.h"
-#include "ravel_version.h"
 #include "desktop/placement.h"
 #include "desktop/placement_math.h"
+#include "ravel_version.h"
 #include "settings/autostart.h"
-#include "staging/data_dir.h"
 #include "staging/history.h"
 #include "staging/manifest.h"
 #include "tests/support/temp_tree.h"
@@ -25,9 +25,9 @@
 #include "ui/commands.h"
 #include "ui/help_dialog.h"
 #include "ui/main_view.h"
-#include "ui/texts.h"
 #include "ui/settings_commands.h"
 #include "ui/status.h"
+#include "ui/texts.h"
 #include "ui/tray.h"
 #include "win/env.h"
 #include "win/unique_handle.h"

@@ -6,7 +6,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "staging/data_dir.h"
+#include "data/data_folder.h"
 #include "staging/manifest.h"
 #include "staging/running_batch.h"
 #include "staging/staging_ops.h"

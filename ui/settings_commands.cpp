@@ -2,18 +2,18 @@
 
 #include <windows.h>
 
-#include "common/make_dirs.h"
+#include "data/data_files.h"
+#include "data/data_folder.h"
 #include "settings/autostart.h"
-#include "staging/data_dir.h"
 #include "staging/history.h"
 #include "staging/staging_ops.h"
 #include "ui/app_state.h"
-#include "ui/start_program.h"
 #include "ui/background.h"
 #include "ui/main_view.h"
-#include "ui/texts.h"
 #include "ui/message_box.h"
+#include "ui/start_program.h"
 #include "ui/status.h"
+#include "ui/texts.h"
 #include "ui/tray.h"
 
 namespace ravel {
@@ -60,7 +60,9 @@ void togglePurge(AppState& state) { flip(state, &Settings::AutoPurge, state.purg
 
 void openDataDir(AppState& state) {
   const std::wstring folder = dataDir();
-  (void)makeDirs(folder);  // Explorer shows what it can; nothing to tell
+  HeldFolder made;
+  (void)openDataFolder(L"", /*create=*/true, made);  // Explorer shows what it can; nothing to tell
+  made = HeldFolder();
   (void)startProgram(state, L"explorer.exe", {folder}, true);
 }
 

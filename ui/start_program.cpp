@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "common/path_text.h"
 #include "ui/app_state.h"
 #include "win/command_line.h"
 #include "win/long_path.h"

@@ -45,18 +45,4 @@ std::wstring plainPath(std::wstring_view path) {
   return std::wstring(rest);
 }
 
-std::wstring parentPath(std::wstring_view path) {
-  const size_t slash = path.find_last_of(L"\\/");
-  return slash == std::wstring_view::npos ? std::wstring() : std::wstring(path.substr(0, slash));
-}
-
-std::wstring joinPath(std::wstring_view base, std::wstring_view name) {
-  while (!base.empty() && (base.back() == L'\\' || base.back() == L'/')) base.remove_suffix(1);
-  while (!name.empty() && (name.front() == L'\\' || name.front() == L'/')) name.remove_prefix(1);
-  std::wstring out;
-  out.reserve(base.size() + 1 + name.size());
-  out.append(base).append(L"\\").append(name);
-  return out;
-}
-
 }  // namespace ravel

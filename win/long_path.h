@@ -17,11 +17,4 @@ std::wstring extendedPath(std::wstring_view plain);
 // Strips an extended-length prefix: \\?\C:\x -> C:\x, \\?\UNC\s\h -> \\s\h.
 std::wstring plainPath(std::wstring_view path);
 
-// The folder that holds `path` (the path without its last element); empty
-// when there is no separator.
-std::wstring parentPath(std::wstring_view path);
-
-// Joins with exactly one backslash between the parts.
-std::wstring joinPath(std::wstring_view base, std::wstring_view name);
-
 }  // namespace ravel

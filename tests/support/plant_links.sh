@@ -61,3 +61,29 @@ mkdir -p "$base/data-link/AppData" "$base/data-link/outside"
 ln -s "$base/data-link/outside" "$base/data-link/AppData/Ravelmoss"
 mkdir -p "$base/batches-link/AppData/Ravelmoss" "$base/batches-link/outside"
 ln -s "$base/batches-link/outside" "$base/batches-link/AppData/Ravelmoss/batches"
+
+# data-link-corrupt and batches-link-corrupt: the same links, their target
+# holding damaged data files that a set-aside must not rename.
+mkdir -p "$base/data-link-corrupt/AppData" "$base/data-link-corrupt/outside/batches"
+ln -s "$base/data-link-corrupt/outside" "$base/data-link-corrupt/AppData/Ravelmoss"
+mkdir -p "$base/batches-link-corrupt/AppData/Ravelmoss" "$base/batches-link-corrupt/outside"
+ln -s "$base/batches-link-corrupt/outside" "$base/batches-link-corrupt/AppData/Ravelmoss/batches"
+printf '{"tray": ' >"$base/data-link-corrupt/outside/settings.json"
+printf '[{"time": ' >"$base/data-link-corrupt/outside/history.json"
+for d in "$base/data-link-corrupt/outside/batches" "$base/batches-link-corrupt/outside"; do
+  printf '{"id": "20261215-102030", ' >"$d/20261215-102030.json"
+  printf '{"id": "20261215-102031", "createdAt": "2026-12-15T10:20:31Z", "entries": []}' >"$d/20261215-102031.json"
+done
+
+# running-link: a batch's running mark planted as a link to a file
+# elsewhere.
+mkdir -p "$base/running-link/AppData/Ravelmoss/batches" "$base/running-link/outside"
+printf 'keep me' >"$base/running-link/outside/victim.txt"
+ln -s "$base/running-link/outside/victim.txt" "$base/running-link/AppData/Ravelmoss/batches/20261215-102030.running"
+
+# stream-name: a temporary folder holding a file whose name Windows cannot
+# give back (a stream colon), beside an ordinary one.
+mkdir -p "$base/stream-name/Temp"
+printf 'colon' >"$base/stream-name/Temp/a.txt:stream"
+printf 'plain' >"$base/stream-name/Temp/b.tmp"
+touch -d '30 days ago' "$base/stream-name/Temp/a.txt:stream" "$base/stream-name/Temp/b.tmp"

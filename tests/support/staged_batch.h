@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "common/local_time.h"
-#include "staging/data_dir.h"
+#include "data/data_folder.h"
 #include "staging/manifest.h"
 #include "staging/staging_ops.h"
+#include "tests/support/move_by_path.h"
 #include "tests/support/temp_tree.h"
 
 namespace ravel::test {
@@ -25,7 +26,7 @@ inline batchManifest stageBatch(const std::wstring& id, const char* createdAt,
   for (const auto& [orig, content] : files) {
     writeFile(orig, content);
     const std::wstring staged = stagedPathFor(id, static_cast<int64_t>(m.Entries.size()));
-    EXPECT_FALSE(moveFile(orig, staged));
+    EXPECT_FALSE(moveByPath(orig, staged));
     m.Entries.push_back({orig, staged, static_cast<int64_t>(content.size())});
   }
   EXPECT_FALSE(saveManifest(m));

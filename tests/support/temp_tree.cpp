@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "common/make_dirs.h"
+#include "common/path_text.h"
 #include "win/env.h"
 #include "win/long_path.h"
 #include "win/unique_handle.h"
@@ -15,13 +15,19 @@ namespace {
 std::atomic<int> g_counter{0};
 }
 
+void makeDirs(const std::wstring& path) {
+  if (path.size() <= 3 || pathExists(path)) return;
+  makeDirs(parentPath(path));
+  ::CreateDirectoryW(osPath(path).c_str(), nullptr);
+}
+
 FileTime longAgo() { return nowFileTime() - 30 * kTicksPerDay; }
 FileTime hoursAgo(double hours) { return nowFileTime() - static_cast<FileTime>(hours * 3600.0 * kTicksPerSecond); }
 
 TempTree::TempTree() {
   root_ = L"C:\\ravel-tests\\" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(++g_counter);
   removeTree(root_);
-  (void)ravel::makeDirs(root_);  // a tree that cannot be made fails the test that writes into it
+  makeDirs(root_);  // a tree that cannot be made fails the test that writes into it
 }
 
 TempTree::~TempTree() { removeTree(root_); }
@@ -36,13 +42,13 @@ std::wstring TempTree::file(std::wstring_view rel, std::string_view content, Fil
 
 std::wstring TempTree::dir(std::wstring_view rel) {
   std::wstring p = path(rel);
-  (void)ravel::makeDirs(p);  // as above
+  makeDirs(p);
   return p;
 }
 
 void writeFile(const std::wstring& path, std::string_view content, FileTime modTime) {
   size_t slash = path.find_last_of(L'\\');
-  if (slash != std::wstring::npos) (void)ravel::makeDirs(path.substr(0, slash));  // the write below reports it
+  if (slash != std::wstring::npos) makeDirs(path.substr(0, slash));  // the write below reports a failure
   UniqueFile f(::CreateFileW(osPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                              nullptr));
   if (!f) return;

@@ -34,6 +34,8 @@ void writeFile(const std::wstring& path, std::string_view content, FileTime modT
 void setModTime(const std::wstring& path, FileTime modTime);
 std::optional<std::string> readFile(const std::wstring& path);
 bool pathExists(const std::wstring& path);
+// Creates the folder with its missing parents.
+void makeDirs(const std::wstring& path);
 void removeTree(const std::wstring& path);
 
 // Sets (or, with nullopt, unsets) an environment variable of this process

@@ -7,10 +7,15 @@
 
 namespace ravel {
 
-std::wstring dataDir();       // %LOCALAPPDATA%\Ravelmoss
+// %LOCALAPPDATA%\Ravelmoss, else the system's own Local AppData folder's
+// (a process without LOCALAPPDATA or USERPROFILE must never fall back to a
+// path relative to the working folder); folded, not resolved. Empty when
+// neither is known.
+std::wstring dataDir();
 std::wstring batchesDir();    // dataDir\batches
 std::wstring stagingRoot();   // dataDir\staging
 std::wstring historyPath();   // dataDir\history.json
+std::wstring settingsPath();  // dataDir\settings.json
 std::wstring manifestPath(std::wstring_view id);        // batchesDir\<id>.json
 std::wstring batchStagingDir(std::wstring_view id);     // stagingRoot\<id>
 std::wstring stagedPathFor(std::wstring_view id, int64_t index);  // stagingRoot\<id>\00000042

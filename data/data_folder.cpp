@@ -1,13 +1,10 @@
-#include "staging/data_dir.h"
-
-#include <windows.h>
+#include "data/data_folder.h"
 
 #include <cstdio>
-#include <vector>
 
+#include "common/path_text.h"
 #include "fs/canonical_path.h"
-#include "engine/resolvers.h"
-#include "win/long_path.h"
+#include "fs/known_folders.h"
 
 namespace ravel {
 
@@ -21,11 +18,16 @@ std::wstring inDataDir(std::wstring_view rest) {
 
 }  // namespace
 
-std::wstring dataDir() { return dataFolderPath(); }
+std::wstring dataDir() {
+  std::wstring base = localAppData();
+  if (volumeLength(base) == 0) base = knownLocalAppData();
+  return base.empty() ? std::wstring() : foldedPath(joinPath(base, L"Ravelmoss"));
+}
 
 std::wstring batchesDir() { return inDataDir(L"batches"); }
 std::wstring stagingRoot() { return inDataDir(L"staging"); }
 std::wstring historyPath() { return inDataDir(L"history.json"); }
+std::wstring settingsPath() { return inDataDir(L"settings.json"); }
 
 std::wstring manifestPath(std::wstring_view id) {
   return inDataDir(L"batches\\" + std::wstring(id) + L".json");

@@ -1,4 +1,4 @@
-#include "common/file_query.h"
+#include "fs/file_query.h"
 
 #include <windows.h>
 
