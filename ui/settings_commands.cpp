@@ -4,6 +4,8 @@
 
 #include "common/make_dirs.h"
 #include "settings/autostart.h"
+#include "settings/event_texts.h"
+#include "settings/process_policy.h"
 #include "staging/data_dir.h"
 #include "staging/history.h"
 #include "staging/staging_ops.h"
@@ -83,7 +85,8 @@ void clearHistory(AppState& state) {
 
 void purgeExpiredOnStart(const Settings& settings, const LocalTime& now) {
   if (!settings.AutoPurge.load()) return;
-  (void)purgeOldBatches(now);  // no count, no message: nothing on screen changes
+  // No count, no message: nothing on screen changes; the event log says it.
+  logExpiredPurgeEvent(purgeOldBatches(now, stagingDays()), stagingDays());
 }
 
 void startPurgeExpiredOnStart(AppState& state) {
