@@ -50,7 +50,7 @@ std::string parse(const Args& args, ScheduleRequest& request) {
   if (request.json) return "--json only shows the schedule";
   const std::wstring& kind = words[0];
   const bool takesDay = kind == L"weekly" || kind == L"monthly";
-  if (words.size() > (takesDay ? 2u : 1u)) return "unexpected argument " + narrow(words.back());
+  if (words.size() > 2) return "unexpected argument " + narrow(words.back());
   if (kind != L"off" && !hasAt && !(takesDay && words.size() < 2)) return "missing --at HH:MM";
   ScheduleParse parsed = parseSchedule(kind, words.size() > 1 ? std::wstring_view(words[1]) : std::wstring_view(), time, lowDisk);
   if (!parsed.fault.empty()) return parsed.fault;

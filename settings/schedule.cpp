@@ -11,6 +11,8 @@ namespace ravel {
 
 namespace {
 
+constexpr wchar_t kDescriptionPrefix[] = L"Ravelmoss ";
+
 constexpr std::array<std::wstring_view, 7> kWeekdays = {L"sun", L"mon", L"tue", L"wed", L"thu", L"fri", L"sat"};
 // The Task Scheduler's element names, in the same order.
 constexpr std::array<std::wstring_view, 7> kWeekdayElements = {L"Sunday",   L"Monday", L"Tuesday", L"Wednesday",
@@ -196,8 +198,8 @@ std::wstring taskXml(const Schedule& s, std::wstring_view command, std::wstring_
   std::wstring xml =
       L"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n"
       L"<Task version=\"1.2\" xmlns=\"http://schemas.microsoft.com/windows/2004/02/mit/task\">\n"
-      L"  <RegistrationInfo>\n    <Author>Ravelmoss</Author>\n    <Description>Ravelmoss " +
-      scheduleText(s) + L"</Description>\n  </RegistrationInfo>\n  <Triggers>\n";
+      L"  <RegistrationInfo>\n    <Author>Ravelmoss</Author>\n    <Description>" +
+      std::wstring(kDescriptionPrefix) + scheduleText(s) + L"</Description>\n  </RegistrationInfo>\n  <Triggers>\n";
   xml += calendarTrigger(s);
   if (s.LowDisk)
     xml += L"    <EventTrigger>\n      <Enabled>true</Enabled>\n      <Subscription>" + std::wstring(kLowDiskQuery) +
@@ -220,7 +222,21 @@ std::wstring taskXml(const Schedule& s, std::wstring_view command, std::wstring_
   return xml;
 }
 
-std::optional<Schedule> scheduleFromTaskXml(std::wstring_view xml) {
+namespace {
+
+// The schedule this program wrote into the task's description ("Ravelmoss
+// weekly sun 03:00"). A Task Scheduler that keeps no triggers it cannot
+// model (Wine's keeps none) still keeps the description.
+std::optional<Schedule> scheduleFromDescription(std::wstring_view xml) {
+  const auto description = element(xml, L"Description");
+  if (!description) return std::nullopt;
+  const std::wstring text = trimmed(*description);
+  if (!text.starts_with(kDescriptionPrefix)) return std::nullopt;
+  ScheduleParse parsed = parseScheduleText(std::wstring_view(text).substr(std::size(kDescriptionPrefix) - 1));
+  return parsed.schedule;
+}
+
+std::optional<Schedule> scheduleFromTriggers(std::wstring_view xml) {
   const auto calendar = element(xml, L"CalendarTrigger");
   if (!calendar) return std::nullopt;
   Schedule s;
@@ -247,6 +263,14 @@ std::optional<Schedule> scheduleFromTaskXml(std::wstring_view xml) {
   }
   if (auto event = element(xml, L"EventTrigger")) s.LowDisk = event->find(L"2013") != std::wstring_view::npos;
   return s;
+}
+
+}  // namespace
+
+std::optional<Schedule> scheduleFromTaskXml(std::wstring_view xml) {
+  // The triggers are what runs; the description only where they are lost.
+  if (auto fromTriggers = scheduleFromTriggers(xml)) return fromTriggers;
+  return scheduleFromDescription(xml);
 }
 
 }  // namespace ravel

@@ -50,7 +50,9 @@ std::wstring_view weekdayWord(int day);
 // hours.
 std::wstring taskXml(const Schedule& schedule, std::wstring_view command, std::wstring_view arguments);
 // The schedule a task's XML describes, as the Task Scheduler reports it
-// back; nothing when the XML holds no trigger this program writes.
+// back: from its triggers, else from the description this program writes
+// beside them (Wine 8 keeps the description and drops every trigger);
+// nothing when neither reads.
 std::optional<Schedule> scheduleFromTaskXml(std::wstring_view xml);
 
 }  // namespace ravel

@@ -79,7 +79,9 @@ TEST_F(CliAdmin, DisabledCategoryIsRefusedAndSkipped) {
   const auto saved = test::readFile(t.path(L"Local\\Ravelmoss\\reports\\") + name);
   ASSERT_TRUE(saved);
   EXPECT_EQ(nlohmann::json::parse(*saved), report);
-  if (report["batch"].is_string()) EXPECT_EQ(name, widen(report["batch"].get<std::string>()) + L".json");
+  if (report["batch"].is_string()) {
+    EXPECT_EQ(name, widen(report["batch"].get<std::string>()) + L".json");
+  }
 }
 
 TEST_F(CliAdmin, ScheduleWordsAreCheckedBeforeTheTaskScheduler) {

@@ -147,10 +147,10 @@ TEST(EventLog, ConsoleProgramCarriesEveryMessage) {
   HMODULE module = ::LoadLibraryExW(cli.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
   ASSERT_TRUE(module) << ::GetLastError();
   for (EventId id : {eventClean, eventRestore, eventPurge, eventScheduledClean, eventPolicyIgnored, eventFailure}) {
-    const wchar_t* inserts[] = {L"批次：20260301-030000"};
+    DWORD_PTR inserts[] = {reinterpret_cast<DWORD_PTR>(L"批次：20260301-030000")};
     wchar_t text[512] = {};
     const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_ARGUMENT_ARRAY, module, id, 0, text,
-                                     512, reinterpret_cast<va_list*>(inserts));
+                                     512, reinterpret_cast<va_list*>(inserts));  // an argument array, as the flag says
     ASSERT_GT(n, 0u) << "no message " << id;
     EXPECT_NE(std::wstring(text).find(L"批次：20260301-030000"), std::wstring::npos) << id;
   }

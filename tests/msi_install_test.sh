@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Windows Installer package under Wine's msiexec, in the test prefix:
 # a quiet install puts both programs in Program Files\Ravelmoss with a
-# Start-menu shortcut and one Programs and Features entry; the installed
-# console program runs; a newer package replaces it in place and an older
+# Start-menu shortcut, one Programs and Features entry and the event log
+# source naming the console program; the installed console program runs; a newer package replaces it in place and an older
 # one is refused; a quiet uninstall takes it all away and leaves the data
 # folder, staged files included, as it was.
 #   msi_install_test.sh PACKAGE.msi VERSION BIN_DIR MAKE_MSI PUBLISHER_URL

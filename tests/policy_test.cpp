@@ -91,9 +91,14 @@ TEST(Policy, BadValuesAreIgnoredAndNamed) {
     const Policy p = readPolicy(r);
     ASSERT_EQ(p.Ignored.size(), 1u);
     EXPECT_NE(p.Ignored[0].find(c.named), std::wstring::npos) << p.Ignored[0];
-    if (std::wstring(c.name) == L"StagingDays") EXPECT_EQ(p.StagingDays, 7);
-    if (std::wstring(c.name) == L"ConfirmClean") EXPECT_FALSE(p.ConfirmClean);
-    if (std::wstring(c.name) == L"Schedule") EXPECT_FALSE(p.ForcedSchedule);
+    const std::wstring name = c.name;
+    if (name == L"StagingDays") {
+      EXPECT_EQ(p.StagingDays, 7);
+    } else if (name == L"ConfirmClean") {
+      EXPECT_FALSE(p.ConfirmClean);
+    } else if (name == L"Schedule") {
+      EXPECT_FALSE(p.ForcedSchedule);
+    }
   }
 }
 

@@ -100,6 +100,13 @@ TEST(Schedule, TaskXmlReadsBack) {
     EXPECT_EQ(xml.find(L"Provider[@Name='srv'] and EventID=2013") != std::wstring::npos, s.LowDisk);
   }
   EXPECT_FALSE(scheduleFromTaskXml(L"<Task><Triggers><LogonTrigger/></Triggers></Task>"));
+  // The triggers decide; the description speaks only where none is left.
+  EXPECT_EQ(scheduleFromTaskXml(L"<Task><RegistrationInfo><Description>Ravelmoss daily 01:00</Description>"
+                                L"</RegistrationInfo><Triggers/></Task>"),
+            (Schedule{ScheduleKind::daily, 0, 1, 0, false}));
+  std::wstring edited = taskXml({ScheduleKind::weekly, 2, 5, 0, false}, L"c.exe", L"");
+  edited.replace(edited.find(L"weekly tue 05:00"), 16, L"daily 01:00");
+  EXPECT_EQ(scheduleFromTaskXml(edited), (Schedule{ScheduleKind::weekly, 2, 5, 0, false}));
 }
 
 // Wine's Task Scheduler, through COM: the task is stored, reported back
