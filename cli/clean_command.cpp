@@ -9,6 +9,7 @@
 #include "cli/progress.h"
 #include "common/fmt_size.h"
 #include "engine/catalogue.h"
+#include "engine/err_text.h"
 #include "settings/event_texts.h"
 #include "settings/process_policy.h"
 #include "settings/scheduled_reports.h"
@@ -138,7 +139,7 @@ int cleanCommand(const Args& args) {
   if (request.scheduled) {
     // Nobody reads a scheduled clean's console: its report stays in the data folder.
     if (auto error = saveScheduledReport(run.batch ? run.batch->ID : newBatchId(), json))
-      logFailure(L"保存定期清理报告失败：" + error->message);
+      logFailure(L"保存定期清理报告失败：" + errorText(*error));
   }
 
   if (request.json) {

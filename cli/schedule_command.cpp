@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "common/fmt_size.h"
+#include "engine/err_text.h"
 #include "settings/process_policy.h"
 #include "settings/schedule_task.h"
 #include "settings/scheduled_reports.h"
@@ -59,7 +60,7 @@ std::string parse(const Args& args, ScheduleRequest& request) {
 }
 
 int taskFailure(const Error& error) {
-  err("ravelmoss-cli: schedule: " + narrow(error.message) + "\n");
+  err("ravelmoss-cli: schedule: " + narrow(errorText(error)) + "\n");
   return kExitTaskScheduler;
 }
 

@@ -1,8 +1,9 @@
 #include "settings/schedule_task.h"
 
-#include "win/long_path.h"
+#include "engine/err_text.h"
 #include "settings/event_texts.h"
 #include "win/env.h"
+#include "win/long_path.h"
 
 namespace ravel {
 
@@ -28,11 +29,11 @@ MaybeError readSchedule(TaskService& tasks, ScheduleState& out) {
 void enforcePolicySchedule(TaskService& tasks, const Policy& policy) {
   if (!policy.ForcedSchedule) return;
   ScheduleState now;
-  if (auto error = readSchedule(tasks, now)) return logFailure(L"读取定期清理任务失败：" + error->message);
+  if (auto error = readSchedule(tasks, now)) return logFailure(L"读取定期清理任务失败：" + errorText(*error));
   const bool wantsTask = policy.ForcedSchedule->Kind != ScheduleKind::none;
   if (wantsTask ? now.schedule == policy.ForcedSchedule : !now.taskExists) return;
   if (auto error = applySchedule(tasks, *policy.ForcedSchedule))
-    logFailure(L"按组策略设置定期清理失败：" + error->message);
+    logFailure(L"按组策略设置定期清理失败：" + errorText(*error));
 }
 
 }  // namespace ravel

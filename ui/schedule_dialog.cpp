@@ -6,6 +6,7 @@
 
 #include "common/fmt_size.h"
 #include "desktop/placement.h"
+#include "engine/err_text.h"
 #include "settings/process_policy.h"
 #include "settings/schedule_task.h"
 #include "settings/scheduled_reports.h"
@@ -113,7 +114,7 @@ class ScheduleDialog : public ModalDialog {
     if (id != IDOK || byPolicy_) return false;
     const Schedule chosen = chosenSchedule();
     if (auto error = applySchedule(windowsTaskService(), chosen)) {
-      showMessage(state_, dialog(), scheduleFailedText(error->message), kScheduleTitle, MB_OK | MB_ICONERROR);
+      showMessage(state_, dialog(), scheduleFailedText(errorText(*error)), kScheduleTitle, MB_OK | MB_ICONERROR);
       return true;
     }
     ::EndDialog(dialog(), IDOK);
@@ -179,7 +180,7 @@ class ScheduleDialog : public ModalDialog {
 void showSchedule(AppState& state, HWND owner) {
   ScheduleState now;
   if (auto error = readSchedule(windowsTaskService(), now)) {
-    showMessage(state, scheduleReadFailedText(error->message), kScheduleTitle, MB_OK | MB_ICONERROR);
+    showMessage(state, scheduleReadFailedText(errorText(*error)), kScheduleTitle, MB_OK | MB_ICONERROR);
     return;
   }
   const std::optional<LatestReport> latest = latestScheduledReport();
