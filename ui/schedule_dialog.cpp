@@ -63,6 +63,9 @@ class ScheduleDialog : public ModalDialog {
       ::SendMessageW(weekday_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(weekdayText(weekdayFromRow(row)).c_str()));
     for (int day = 1; day <= 31; ++day)
       ::SendMessageW(monthDay_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(monthDayText(day).c_str()));
+    // The lists open to this many rows, whatever height the layout gives the box.
+    ::SendMessageW(weekday_, CB_SETMINVISIBLE, 7, 0);
+    ::SendMessageW(monthDay_, CB_SETMINVISIBLE, 10, 0);
     ::SendMessageW(time_, DTM_SETFORMATW, 0, reinterpret_cast<LPARAM>(L"HH:mm"));
     show(now_.schedule.value_or(Schedule{ScheduleKind::none, 0, 3, 0, false}));
 
@@ -74,12 +77,12 @@ class ScheduleDialog : public ModalDialog {
     layout->add(choices[1], fits(choices[1]), {.minHeight = 22});
     auto weekly = std::make_unique<Box>(Box::horizontal, Margins{}, 8);
     weekly->add(choices[2], fits(choices[2]), {.minWidth = 70, .minHeight = 22});
-    weekly->add(weekday_, comboHint, {.minWidth = 110, .minHeight = 200, .maxWidth = 110});
+    weekly->add(weekday_, comboHint, {.minWidth = 110, .minHeight = 24, .maxWidth = 110, .maxHeight = 24});
     weekly->addSpacer();
     layout->add(std::move(weekly), {.minHeight = rowHeight, .maxHeight = rowHeight});
     auto monthly = std::make_unique<Box>(Box::horizontal, Margins{}, 8);
     monthly->add(choices[3], fits(choices[3]), {.minWidth = 70, .minHeight = 22});
-    monthly->add(monthDay_, comboHint, {.minWidth = 110, .minHeight = 200, .maxWidth = 110});
+    monthly->add(monthDay_, comboHint, {.minWidth = 110, .minHeight = 24, .maxWidth = 110, .maxHeight = 24});
     monthly->addSpacer();
     layout->add(std::move(monthly), {.minHeight = rowHeight, .maxHeight = rowHeight});
     auto time = std::make_unique<Box>(Box::horizontal, Margins{}, 8);
