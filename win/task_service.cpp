@@ -71,6 +71,15 @@ bool isNotFound(HRESULT hr) {
   return std::nullopt;
 }
 
+// Connects and opens the program's folder. Without `create`, a folder that
+// does not exist leaves `folder` empty and is no failure.
+[[nodiscard]] MaybeError openFolder(bool create, UniqueCom<ITaskService>& service, UniqueCom<ITaskFolder>& folder) {
+  if (auto error = connect(service)) return error;
+  MaybeError error = taskFolder(service.get(), create, folder);
+  if (error && !create && isNotFound(static_cast<HRESULT>(error->code))) return std::nullopt;
+  return error;
+}
+
 std::wstring dateText(DATE date) {
   SYSTEMTIME time{};
   if (date <= 0 || !::VariantTimeToSystemTime(date, &time) || time.wYear < 2000) return {};
@@ -84,9 +93,8 @@ class WindowsTaskService final : public TaskService {
   MaybeError registerTask(std::wstring_view xml) override {
     ComScope com;
     UniqueCom<ITaskService> service;
-    if (auto error = connect(service)) return error;
     UniqueCom<ITaskFolder> folder;
-    if (auto error = taskFolder(service.get(), true, folder)) return error;
+    if (auto error = openFolder(true, service, folder)) return error;
     VARIANT none;
     ::VariantInit(&none);
     UniqueBstr name = bstr(kTaskName), text = bstr(xml);
@@ -102,9 +110,9 @@ class WindowsTaskService final : public TaskService {
     out.reset();
     ComScope com;
     UniqueCom<ITaskService> service;
-    if (auto error = connect(service)) return error;
     UniqueCom<ITaskFolder> folder;
-    if (auto error = taskFolder(service.get(), false, folder)) return isNotFound(static_cast<HRESULT>(error->code)) ? std::nullopt : error;
+    if (auto error = openFolder(false, service, folder)) return error;
+    if (!folder) return std::nullopt;
     UniqueBstr name = bstr(kTaskName);
     UniqueCom<IRegisteredTask> task;
     HRESULT hr = folder.get()->GetTask(name.get(), task.put());
@@ -127,9 +135,9 @@ class WindowsTaskService final : public TaskService {
   MaybeError deleteTask() override {
     ComScope com;
     UniqueCom<ITaskService> service;
-    if (auto error = connect(service)) return error;
     UniqueCom<ITaskFolder> folder;
-    if (auto error = taskFolder(service.get(), false, folder)) return isNotFound(static_cast<HRESULT>(error->code)) ? std::nullopt : error;
+    if (auto error = openFolder(false, service, folder)) return error;
+    if (!folder) return std::nullopt;  // no folder, no task
     UniqueBstr name = bstr(kTaskName);
     HRESULT hr = folder.get()->DeleteTask(name.get(), 0);
     if (FAILED(hr) && !isNotFound(hr)) return taskError(L"delete task", hr);
