@@ -6,6 +6,7 @@
 #include "cli/console.h"
 #include "cli/options.h"
 #include "engine/clean_category.h"
+#include "settings/event_texts.h"
 #include "staging/manifest.h"
 #include "staging/running_batch.h"
 #include "staging/staging_ops.h"
@@ -44,7 +45,7 @@ int onBatch(const Args& args, const std::function<int(batchManifest&)>& act) {
 
 int restoreCommand(const Args& args) {
   return onBatch(args, [](batchManifest& batch) {
-    const RestoreCounts counts = restoreBatch(batch);
+    const RestoreCounts counts = restoreBatchLogged(batch);
     out("restored " + std::to_string(counts.restored) + ", skipped " + std::to_string(counts.skipped) + "\n");
     if (!counts.firstReason.empty()) out("first skipped: " + narrow(counts.firstReason) + "\n");
     return counts.skipped > 0 ? kExitPartial : kExitOk;
@@ -55,7 +56,7 @@ int restoreCommand(const Args& args) {
 // named with the reason.
 int purgeCommand(const Args& args) {
   return onBatch(args, [](batchManifest& batch) {
-    const PurgeResult result = purgeBatch(batch);
+    const PurgeResult result = purgeBatchLogged(batch);
     if (result.stayed.empty()) {
       out("purged " + narrow(batch.ID) + " (" + std::to_string(result.removed) + " files)\n");
       return kExitOk;

@@ -9,6 +9,10 @@
 #include "cli/progress.h"
 #include "common/fmt_size.h"
 #include "engine/catalogue.h"
+#include "engine/err_text.h"
+#include "settings/event_texts.h"
+#include "settings/process_policy.h"
+#include "settings/scheduled_reports.h"
 #include "staging/clean_report.h"
 #include "staging/clean_run.h"
 #include "staging/history.h"
@@ -22,20 +26,24 @@ struct CleanRequest {
   bool recommended = false;
   bool yes = false;
   bool json = false;
+  bool scheduled = false;  // started by the Task Scheduler: report to the data folder, event 1003
   std::vector<std::string> ids;
 };
 
 // Reads the words of a clean into the request; the fault names what was
 // wrong, and is empty for a sound request.
 std::string parse(const Args& args, const CategoryList& cats, CleanRequest& request) {
-  CommandArgs given(args, {L"--recommended", L"--yes", L"--json"}, SIZE_MAX, "category id");
+  CommandArgs given(args, {L"--recommended", L"--yes", L"--json", L"--scheduled"}, SIZE_MAX, "category id");
   if (!given.fault().empty()) return given.fault();
   request.recommended = given.has(L"--recommended");
   request.yes = given.has(L"--yes");
   request.json = given.has(L"--json");
+  request.scheduled = given.has(L"--scheduled");
   for (const std::wstring& word : given.words()) {
     const std::string id = narrow(word);
-    if (!findCategory(cats, id)) return unknownCategoryText(cats, id);
+    const Category* c = findCategory(cats, id);
+    if (!c) return unknownCategoryText(cats, id);
+    if (c->Disabled) return "category " + id + " is disabled by the administrator (policy DisabledCategories)";
     request.ids.push_back(id);
   }
   if (request.recommended && !request.ids.empty()) return "give --recommended or category ids, not both";
@@ -51,7 +59,7 @@ void tick(const CategoryList& cats, const CleanRequest& request, ProgressLine& l
   std::vector<Category*> chosen;
   for (const auto& c : cats) {
     const bool take = request.recommended
-                          ? c->DefaultOn
+                          ? c->DefaultOn && !c->Disabled
                           : std::find(request.ids.begin(), request.ids.end(), c->ID) != request.ids.end();
     c->Checked = take;
     if (take) chosen.push_back(c.get());
@@ -67,7 +75,7 @@ bool confirmOnConsole(const CategoryList& cats) {
   for (const auto& c : cats) {
     if (!c->Checked) continue;
     out("  " + narrow(c->Name) + " (" + c->ID + "): " + narrow(fmtSize(c->Size)) + ", " + std::to_string(c->Count.load()) +
-        " files, " + (c->Stage ? "staged for 7 days" : "deleted") + "\n");
+        " files, " + (c->Stage ? "staged for " + std::to_string(stagingDays()) + " days" : std::string("deleted")) + "\n");
   }
   out("Continue? [y/N] ");
   std::string answer;
@@ -111,6 +119,7 @@ nlohmann::ordered_json resultsJson(const CleanRunResult& run, const CleanTotals&
 // clean (--recommended | ID...) [--yes] [--json]
 int cleanCommand(const Args& args) {
   CategoryList cats = buildCategories();
+  applyPolicy(processPolicy(), cats);
   CleanRequest request;
   if (std::string fault = parse(args, cats, request); !fault.empty()) return usageError(fault);
   // Only a person at a console can answer; NUL and pipes cannot.
@@ -125,9 +134,16 @@ int cleanCommand(const Args& args) {
   CleanRunResult run = runWithProgress(cats, line);
   CleanTotals totals = totalsOf(run.results);
   appendHistory(totals.freed);
+  logCleanEvent(run, request.scheduled);
+  const std::string json = resultsJson(run, totals).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  if (request.scheduled) {
+    // Nobody reads a scheduled clean's console: its report stays in the data folder.
+    if (auto error = saveScheduledReport(run.batch ? run.batch->ID : newBatchId(), json))
+      logFailure(L"保存定期清理报告失败：" + errorText(*error));
+  }
 
   if (request.json) {
-    out(resultsJson(run, totals).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n");
+    out(json + "\n");
   } else {
     for (const catResult& r : run.results) out(narrow(reportLine(r)) + "\n");
     out("本次共释放 " + narrow(fmtSize(totals.freed)) + "，跳过 " + std::to_string(totals.skipped) + " 个文件\n");

@@ -20,6 +20,7 @@ constexpr int kExitUsage = 2;
 constexpr int kExitNoBatch = 3;   // no batch has the id given
 constexpr int kExitInternal = 4;  // out of memory, or a failure nobody foresaw
 constexpr int kExitBatchBusy = 5;  // a clean is still writing the batch, or another program holds its manifest
+constexpr int kExitTaskScheduler = 6;  // the Task Scheduler could not be reached, or refused the change
 
 int scanCommand(const Args& args);
 int previewCommand(const Args& args);
@@ -28,6 +29,7 @@ int historyCommand(const Args& args);
 int batchesCommand(const Args& args);
 int restoreCommand(const Args& args);
 int purgeCommand(const Args& args);
+int scheduleCommand(const Args& args);
 
 // "unknown category nosuch (known: usertemp, systemp, ...)".
 std::string unknownCategoryText(const CategoryList& cats, std::string_view id);

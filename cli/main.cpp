@@ -30,6 +30,7 @@ int dispatch(const Args& words) {
       {L"batches", batchesCommand},
       {L"restore", restoreCommand},
       {L"purge", purgeCommand},
+      {L"schedule", scheduleCommand},
   };
   auto command = kCommands.find(name);
   if (command == kCommands.end())

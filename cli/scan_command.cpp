@@ -7,6 +7,7 @@
 #include "cli/usage.h"
 #include "common/fmt_size.h"
 #include "engine/catalogue.h"
+#include "settings/process_policy.h"
 #include "win/utf.h"
 
 namespace ravel::cli {
@@ -68,6 +69,7 @@ int scanCommand(const Args& args) {
   if (!given.fault().empty()) return usageError(given.fault());
   const bool json = given.has(L"--json");
   CategoryList cats = buildCategories();
+  applyPolicy(processPolicy(), cats);
   std::vector<Category*> all;
   for (const auto& c : cats) all.push_back(c.get());
   ProgressLine line(progressSink(json));

@@ -21,6 +21,10 @@ constexpr std::string_view kUsage =
     "  batches [--json]                          list the staging batches, newest first\n"
     "  restore ID                                put batch ID's files back where they were\n"
     "  purge ID                                  delete batch ID for good\n"
+    "  schedule [--json]                         the cleaning schedule, or none\n"
+    "  schedule (daily | weekly DAY | monthly N) --at HH:MM [--low-disk]\n"
+    "                                            clean the recommended categories then (DAY: mon…sun)\n"
+    "  schedule off                              no scheduled cleaning\n"
     "  help, -h, --help                          this text\n"
     "  --version                                 the program's version\n";
 
@@ -28,10 +32,12 @@ constexpr std::string_view kExitCodes =
     "exit codes:\n"
     "  0  done\n"
     "  1  done, but some files were skipped (clean) or stayed in the batch (restore)\n"
-    "  2  bad usage, or clean without --yes when standard input is not a console\n"
+    "  2  bad usage, clean without --yes when standard input is not a console, a category or a\n"
+    "     schedule the administrator's policy controls\n"
     "  3  no batch has the id given (restore, purge)\n"
     "  4  internal error (out of memory, an unexpected failure)\n"
-    "  5  the batch is busy: a clean is still writing it (restore, purge)\n";
+    "  5  the batch is busy: a clean is still writing it (restore, purge)\n"
+    "  6  the Task Scheduler could not be reached or refused the change (schedule)\n";
 
 }  // namespace
 

@@ -30,7 +30,7 @@ void Category::scan() {
       ScanSkips += walkUnit(unit, add);
     }
   }
-  Checked = DefaultOn && Exists && Size > 0;
+  Checked = DefaultOn && !Disabled && Exists && Size > 0;
 }
 
 std::wstring Category::primaryPath() const {

@@ -58,9 +58,12 @@ struct Category {
   std::atomic<int64_t> ScanSkips{0};
   std::atomic<bool> Exists{false};
   std::atomic<bool> Checked{false};
+  // The administrator's policy forbids cleaning it: it is never ticked and
+  // never cleaned, whoever asks.
+  std::atomic<bool> Disabled{false};
 
   // Weighs the category's locations and sets the tick to the
-  // recommendation: DefaultOn and Exists and Size > 0.
+  // recommendation: DefaultOn and not Disabled and Exists and Size > 0.
   void scan();
   // The folder to show for the category, or empty.
   std::wstring primaryPath() const;

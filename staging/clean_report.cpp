@@ -23,7 +23,7 @@ std::wstring reportLine(const catResult& r) {
   return line;
 }
 
-std::wstring reportText(const std::vector<catResult>& results) {
+std::wstring reportText(const std::vector<catResult>& results, int stagingDays) {
   std::wstring text = L"清理完成。\n\n";
   for (size_t i = 0; i < results.size(); ++i) {
     if (i) text += L"\n";
@@ -31,7 +31,7 @@ std::wstring reportText(const std::vector<catResult>& results) {
   }
   CleanTotals t = totalsOf(results);
   text += L"\n\n本次共释放 " + fmtSize(t.freed) + L"，跳过 " + std::to_wstring(t.skipped) + L" 个文件（多为正被占用的文件）。";
-  text += L"\n暂存区的文件保留 7 天，可在「暂存区」里恢复或彻底删除。";
+  text += L"\n暂存区的文件保留 " + std::to_wstring(stagingDays) + L" 天，可在「暂存区」里恢复或彻底删除。";
   return text;
 }
 

@@ -16,7 +16,8 @@ CleanTotals totalsOf(const std::vector<catResult>& results);
 
 // "名称：释放 1.0 MB（3 个文件，移入暂存区），跳过 2 个（原因：…）"
 std::wstring reportLine(const catResult& result);
-// "清理完成。\n\n" + the lines + the totals + the staging-area sentence.
-std::wstring reportText(const std::vector<catResult>& results);
+// "清理完成。\n\n" + the lines + the totals + the staging-area sentence,
+// which gives how many days staged files are kept.
+std::wstring reportText(const std::vector<catResult>& results, int stagingDays = 7);
 
 }  // namespace ravel

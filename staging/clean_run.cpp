@@ -68,7 +68,7 @@ CleanRunResult runClean(const CategoryList& cats, const RunProgressFn& progress,
   CleanRunResult run;
   for (const auto& category : cats) {
     if (cancel && cancel->load()) break;
-    if (!category->Checked) continue;
+    if (!category->Checked || category->Disabled) continue;
     ProgressFn forward;
     if (progress) forward = [&](int64_t done) { progress(*category, done); };
     run.results.push_back(cleanCategory(*category, staging, forward, control));

@@ -222,8 +222,8 @@ PurgeResult purgeBatch(batchManifest& manifest) {
   return result;
 }
 
-int purgeOldBatches(const LocalTime& now) {
-  const int64_t cutoff = now.utcNanos - 7 * kNanosPerDay;
+int purgeOldBatches(const LocalTime& now, int days) {
+  const int64_t cutoff = now.utcNanos - days * kNanosPerDay;
   int purged = 0;
   for (batchManifest& batch : loadManifests()) {
     // A batch without a readable time, or dated after now (the clock was

@@ -47,10 +47,10 @@ struct PurgeResult {
 // paths that are not the batch's own numbered files are left alone, and so
 // is any file of the folder the manifest does not list.
 PurgeResult purgeBatch(batchManifest& manifest);
-// Purges every batch created more than 7 days before `now` (strictly),
-// never one whose time is unknown or lies after `now`; returns how many
-// were purged completely.
-int purgeOldBatches(const LocalTime& now);
-inline int purgeOldBatches() { return purgeOldBatches(nowLocal()); }
+// Purges every batch created more than `days` days before `now`
+// (strictly), never one whose time is unknown or lies after `now`; returns
+// how many were purged completely.
+int purgeOldBatches(const LocalTime& now, int days = 7);
+inline int purgeOldBatches(int days = 7) { return purgeOldBatches(nowLocal(), days); }
 
 }  // namespace ravel

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Windows Installer package under Wine's msiexec, in the test prefix:
 # a quiet install puts both programs in Program Files\Ravelmoss with a
-# Start-menu shortcut and one Programs and Features entry; the installed
-# console program runs; a newer package replaces it in place and an older
+# Start-menu shortcut, one Programs and Features entry and the event log
+# source naming the console program; the installed console program runs; a newer package replaces it in place and an older
 # one is refused; a quiet uninstall takes it all away and leaves the data
 # folder, staged files included, as it was.
 #   msi_install_test.sh PACKAGE.msi VERSION BIN_DIR MAKE_MSI PUBLISHER_URL
@@ -67,6 +67,13 @@ for s in "${shortcuts[@]}"; do [ -f "$s" ] && found=$((found + 1)); done
 icon=$(ravelmoss_keys 'HKLM\Software\Classes\Installer\Products' ProductIcon | cut -f2)
 [[ $icon == *'\ravelmoss.ico' ]] || fail "no product icon: $icon"
 
+# The event log source names the installed console program, which holds the messages.
+source_key='HKLM\SYSTEM\CurrentControlSet\Services\EventLog\Application\Ravelmoss'
+source_value() { wine reg query "$source_key" /v "$1" 2>/dev/null | tr -d '\r' | awk -F '    ' -v want="$1" '$2 == want { print $3 "\t" $4 }'; }
+[[ "$(source_value EventMessageFile)" == *$'\tC:\\Program Files\\Ravelmoss\\ravelmoss-cli.exe' ]] ||
+  fail "EventMessageFile: $(source_value EventMessageFile)"
+[ "$(source_value TypesSupported)" = $'REG_DWORD\t0x7' ] || fail "TypesSupported: $(source_value TypesSupported)"
+
 installed_version=$(wine 'C:\Program Files\Ravelmoss\ravelmoss-cli.exe' --version </dev/null 2>&1 | tr -d '\r')
 [ "$installed_version" = "ravelmoss-cli $version" ] || fail "the installed program says: $installed_version"
 
@@ -86,6 +93,7 @@ msiexec /x "$(winpath "$work/newer.msi")" /qn || fail "the quiet uninstall faile
 [ -e "$programs" ] && fail "the uninstall left $programs"
 for s in "${shortcuts[@]}"; do [ -e "$s" ] && fail "the uninstall left $s"; done
 [ -z "$(entries)" ] || fail "the uninstall left the entry"
+[ -z "$(source_value EventMessageFile)" ] || fail "the uninstall left the event log source"
 [ -z "$(ravelmoss_keys 'HKLM\Software\Classes\Installer\Products' ProductIcon)" ] || fail "the uninstall left the product"
 [ "$(cat "${planted[1]}")" = "staged bytes" ] || fail "the uninstall touched the staged file"
 [ -f "${planted[0]}" ] || fail "the uninstall touched the batch manifest"

@@ -14,6 +14,7 @@
 
 #include "desktop/placement_math.h"
 #include "engine/catalogue.h"
+#include "settings/process_policy.h"
 #include "ui/app_state.h"
 #include "ui/background.h"
 #include "ui/main_view.h"
@@ -288,6 +289,38 @@ TEST_F(CatModelTest, TicksFollowWhatTheScanFound) {
 
   m.SetChecked(-1, true);
   m.SetChecked(12, true);
+}
+
+// A category the administrator's policy disables stays in the table,
+// greyed, named as such, unticked and unable to be ticked.
+TEST_F(CatModelTest, DisabledByPolicyRowIsGreyedAndUntickable) {
+  CatModel& m = state.catModel;
+  Policy policy;
+  policy.DisabledCategories = {"usertemp"};
+  applyPolicy(policy, state.cats);
+  const int u = row("usertemp"), s = row("systemp");
+  EXPECT_EQ(cellText(m.Value(u, 0)), cat("usertemp").Name + L"（已由管理员禁用）");
+  EXPECT_EQ(cellText(m.Value(s, 0)), cat("systemp").Name);
+  EXPECT_FALSE(m.Enabled(u));
+  EXPECT_TRUE(m.Enabled(s));
+  EXPECT_FALSE(m.Checked(u));
+  scanned("usertemp", 100, 1);
+  cat("usertemp").Checked = false;
+  m.SetChecked(u, true);
+  EXPECT_FALSE(m.Checked(u));
+}
+
+// Every text that names the staging period follows the policy's days.
+TEST(StatusTexts, StagingDaysFollowThePolicy) {
+  Policy policy;
+  policy.StagingDays = 14;
+  installProcessPolicy(policy);
+  EXPECT_EQ(purgeNoteText(2), L"已自动彻底删除 2 个过期暂存批次（超过 14 天）");
+  EXPECT_EQ(withStagingDays(kStagingHintText), L"暂存类先进暂存区，14 天内可恢复");
+  EXPECT_NE(confirmCleanText(2, 1024).find(L"保留 14 天"), std::wstring::npos);
+  EXPECT_EQ(stagingSummaryText(0, 0, 0).find(L"7 天"), std::wstring::npos);
+  installProcessPolicy(Policy{});
+  EXPECT_EQ(purgeNoteText(2), L"已自动彻底删除 2 个过期暂存批次（超过 7 天）");
 }
 
 // A message-only window pumps the queue's steps on this thread.

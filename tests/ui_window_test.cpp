@@ -14,6 +14,7 @@
 #include "desktop/picture.h"
 #include "engine/catalogue.h"
 #include "resources/resource_ids.h"
+#include "settings/process_policy.h"
 #include "tests/support/temp_tree.h"
 #include "tests/ui_window_fixture.h"
 #include "ui/app_state.h"
@@ -116,7 +117,8 @@ TEST_F(MainWindowTest, MenusAndCheckMarks) {
   EXPECT_EQ(texts(::GetSubMenu(bar, 0)),
             (Texts{L"开始扫描\tF5", L"智能清理", L"开始清理", L"—", L"暂存区", L"打开数据文件夹", L"—", L"退出"}));
   EXPECT_EQ(texts(::GetSubMenu(bar, 1)), (Texts{L"开机自启动", L"最小化到系统托盘", L"—", L"清理前确认",
-                                               L"跳过最近 24 小时文件", L"暂存区到期自动清理", L"—", L"清除清理记录"}));
+                                               L"跳过最近 24 小时文件", L"暂存区到期自动清理", L"定期清理…", L"—",
+                                               L"清除清理记录"}));
   EXPECT_EQ(texts(::GetSubMenu(bar, 2)), (Texts{L"使用说明", L"—", L"关于 Ravelmoss"}));
   for (int i = 0; i < 3; ++i) {
     MENUITEMINFOW info{sizeof info};
@@ -129,6 +131,28 @@ TEST_F(MainWindowTest, MenusAndCheckMarks) {
   EXPECT_FALSE(menuCheck(state.confirmAction));
   EXPECT_TRUE(menuCheck(state.recentAction));
   EXPECT_FALSE(menuCheck(state.purgeAction));
+}
+
+// A setting the administrator forces shows its forced state, greyed; the
+// others stay the user's.
+TEST_F(MainWindowTest, ForcedSettingsAreGreyed) {
+  Policy policy;
+  policy.ConfirmClean = true;
+  policy.Tray = false;
+  installProcessPolicy(policy);
+  applyPolicy(policy, settings);
+  open();
+  installProcessPolicy(Policy{});
+  auto greyed = [](const MenuItemRef& item) {
+    return (::GetMenuState(item.menu, item.id, MF_BYCOMMAND) & MF_GRAYED) != 0;
+  };
+  EXPECT_TRUE(greyed(state.confirmAction));
+  EXPECT_TRUE(menuCheck(state.confirmAction));
+  EXPECT_TRUE(greyed(state.trayAction));
+  EXPECT_FALSE(menuCheck(state.trayAction));
+  EXPECT_FALSE(greyed(state.recentAction));
+  EXPECT_FALSE(greyed(state.purgeAction));
+  EXPECT_FALSE(greyed(state.autoStartAction));
 }
 
 TEST_F(MainWindowTest, CommandsReachTheirHandlers) {

@@ -26,7 +26,7 @@ class AboutDialog : public ModalDialog {
     HWND picture = createImageView(dialog(), tileIcon(), ::GetSysColor(COLOR_BTNFACE));
     HWND heading = addLabel(kAboutHeading, font(11, true));
     HWND maker = addLabel(kAboutMaker, nullptr, kMakerText);
-    HWND description = addLabel(kAboutDescription);
+    HWND description = addLabel(withStagingDays(kAboutDescription).c_str());
     std::wstring link = L"<a href=\"" + publisherUrl() + L"\">" + aboutLinkText(publisherUrl()) + L"</a>";
     HWND linkLabel = addControl(WC_LINK, link.c_str(), WS_TABSTOP, kLinkId);
     HWND close = addCloseButton();

@@ -3,6 +3,7 @@
 #include "common/fmt_size.h"
 #include "ui/app_state.h"
 #include "ui/status.h"
+#include "ui/texts.h"
 
 namespace ravel {
 
@@ -27,7 +28,7 @@ CellValue CatModel::Value(int row, int col) const {
   if (!c) return std::wstring();
   switch (col) {
     case 0:
-      return c->Name;
+      return c->Disabled.load() ? c->Name + kDisabledByPolicySuffix : c->Name;
     case 1:
       return fmtSize(c->Size.load());
     case 2:
@@ -42,6 +43,11 @@ CellValue CatModel::Value(int row, int col) const {
   }
 }
 
+bool CatModel::Enabled(int row) const {
+  const Category* c = rowCategory(state_, row);
+  return c && !c->Disabled.load();
+}
+
 bool CatModel::Checked(int row) const {
   const Category* c = rowCategory(state_, row);
   return c && c->Checked.load();
@@ -50,7 +56,7 @@ bool CatModel::Checked(int row) const {
 void CatModel::SetChecked(int row, bool on) {
   if (row < 0 || static_cast<size_t>(row) >= state_.cats.size() || state_.busy) return;
   Category& c = *state_.cats[row];
-  if (!c.Exists.load() || c.Size.load() <= 0) return;
+  if (c.Disabled.load() || !c.Exists.load() || c.Size.load() <= 0) return;
   c.Checked.store(on);
   updateSummary(state_);
 }

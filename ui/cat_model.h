@@ -17,8 +17,11 @@ class CatModel : public TableModel {
   int RowCount() const override;
   CellValue Value(int row, int col) const override;
   bool Checked(int row) const override;
-  // Ignored while busy, and for a category that does not exist or holds
-  // nothing: only what a scan found can be ticked or unticked.
+  // A category the administrator's policy disables shows greyed.
+  bool Enabled(int row) const override;
+  // Ignored while busy, for a category the policy disables, and for one
+  // that does not exist or holds nothing: only what a scan found can be
+  // ticked or unticked.
   void SetChecked(int row, bool on) override;
 
  private:

@@ -99,6 +99,13 @@ std::optional<LRESULT> CheckTable::notify(const NMHDR& header) {
       model_.SetChecked(change.iItem, on);
       return model_.Checked(change.iItem) == on ? FALSE : TRUE;
     }
+    case NM_CUSTOMDRAW: {
+      auto& draw = const_cast<NMLVCUSTOMDRAW&>(reinterpret_cast<const NMLVCUSTOMDRAW&>(header));
+      if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+      if (draw.nmcd.dwDrawStage == CDDS_ITEMPREPAINT && !model_.Enabled(static_cast<int>(draw.nmcd.dwItemSpec)))
+        draw.clrText = ::GetSysColor(COLOR_GRAYTEXT);
+      return CDRF_DODEFAULT;
+    }
     case LVN_ITEMACTIVATE:
       if (commands_.run && commands_.activate) commands_.run(commands_.activate);
       return 0;

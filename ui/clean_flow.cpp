@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "settings/event_texts.h"
+#include "settings/process_policy.h"
 #include "staging/clean_report.h"
 #include "staging/clean_run.h"
 #include "staging/history.h"
@@ -107,11 +109,12 @@ void cleanTask(AppState& state, std::vector<Category*> request) {
         [&state](const Category& c, int64_t done) { state.queue.post([&state, &c, done] { cleanProgressed(state, c, done); }); },
         &state.stopClean);
   }
+  logCleanEvent(run, false);
 
   CleanTotals totals = totalsOf(run.results);
   appendHistory(totals.freed);
   const int64_t freedInAll = ledgerTotal(loadHistory());
-  state.queue.post([&state, totals, freedInAll, report = reportText(run.results)] {
+  state.queue.post([&state, totals, freedInAll, report = reportText(run.results, stagingDays())] {
     cleanReported(state, totals.freed, totals.skipped, freedInAll, report);
   });
 }
@@ -131,7 +134,8 @@ std::vector<Category*> tickedCategories(const AppState& state, int64_t& bytes) {
 
 void smartClean(AppState& state) {
   if (state.busy || scanFirst(state, smartClean)) return;
-  for (const auto& c : state.cats) c->Checked = c->DefaultOn && c->Exists.load() && c->Size.load() > 0;
+  for (const auto& c : state.cats)
+    c->Checked = c->DefaultOn && !c->Disabled.load() && c->Exists.load() && c->Size.load() > 0;
   refreshTable(state);
   updateSummary(state);
   int64_t bytes = 0;
@@ -156,7 +160,12 @@ void startClean(AppState& state) {
 }
 
 void cleanCats(AppState& state, std::vector<Category*> request) {
-  if (state.busy || request.empty()) return;
+  if (state.busy) return;
+  // The policy may have changed since start-up; what it disables now is
+  // not cleaned, whoever asked.
+  if (state.settings) refreshPolicy(*state.settings, state.cats);
+  std::erase_if(request, [](const Category* c) { return c->Disabled.load(); });
+  if (request.empty()) return;
   setBusy(state, true);
   state.cleaning = true;
   state.stopClean = false;

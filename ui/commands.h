@@ -23,6 +23,7 @@ enum Command : UINT {
   cmdCleanRow,        // "清理此项", and activating a row
   cmdOpenRowLocation, // "打开文件位置"
   cmdShowWindow,      // the tray icon's "打开 Ravelmoss"
+  cmdSchedule,        // "定期清理…"
 };
 
 }  // namespace ravel

@@ -74,7 +74,9 @@ std::wstring helpFilePath() {
 
 std::wstring builtinHelpText() {
   std::span<const uint8_t> data = builtinData(RAVEL_HELP_TEXT);
-  return withCrLf(widen(std::string_view(reinterpret_cast<const char*>(data.data()), data.size())));
+  // The built-in text names the staging period as the policy sets it; a
+  // help file beside the program is shown as it is.
+  return withStagingDays(withCrLf(widen(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()))));
 }
 
 void showHelp(TestSeams& seams, HWND owner) {

@@ -91,6 +91,10 @@ void setMenuCheck(const MenuItemRef& item, bool on) {
   if (item) ::CheckMenuItem(item.menu, item.id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
 }
 
+void setMenuEnabled(const MenuItemRef& item, bool on) {
+  if (item) ::EnableMenuItem(item.menu, item.id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
+}
+
 bool menuCheck(const MenuItemRef& item) {
   return item && (::GetMenuState(item.menu, item.id, MF_BYCOMMAND) & MF_CHECKED);
 }

@@ -38,6 +38,8 @@ void hideProgress(MainView& view);
 
 // A check mark of a checkable menu item.
 void setMenuCheck(const MenuItemRef& item, bool on);
+// Greys the item (off) or enables it.
+void setMenuEnabled(const MenuItemRef& item, bool on);
 bool menuCheck(const MenuItemRef& item);
 
 }  // namespace ravel

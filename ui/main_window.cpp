@@ -109,7 +109,7 @@ bool MainWindow::create(HWND window) {
   HWND title = label(kAppName, FontRole::title, kWhite, kHeaderBlue);
   state_.statusLabel = label(kReadyText, FontRole::window, kWhite, kHeaderBlue);
   state_.summaryLabel = label(summaryText(0, 0).c_str(), FontRole::summary, ::GetSysColor(COLOR_WINDOWTEXT), kSummaryBack);
-  HWND hint = label(kStagingHintText, FontRole::window, kHintText, kSummaryBack);
+  HWND hint = label(withStagingDays(kStagingHintText).c_str(), FontRole::window, kHintText, kSummaryBack);
   TableCommands rowCommands{[this](UINT command) { runCommand(state_, command); },
                             cmdCleanRow,
                             {{cmdCleanRow, kCleanRowTitle}, {cmdOpenRowLocation, kOpenLocationTitle}}};
@@ -209,6 +209,7 @@ HMENU MainWindow::buildMenus() {
   ::AppendMenuW(settings, MF_STRING, cmdConfirm, kConfirmText);
   ::AppendMenuW(settings, MF_STRING, cmdRecent, kRecentText);
   ::AppendMenuW(settings, MF_STRING, cmdPurge, kAutoPurgeText);
+  ::AppendMenuW(settings, MF_STRING, cmdSchedule, kScheduleMenuText);
   ::AppendMenuW(settings, MF_SEPARATOR, 0, nullptr);
   ::AppendMenuW(settings, MF_STRING, cmdClearHistory, kClearHistoryText);
 

@@ -91,6 +91,7 @@ INT_PTR ModalDialog::handle(UINT message, WPARAM wp, LPARAM lp) {
       }
       return FALSE;
     case WM_COMMAND:
+      if (command(LOWORD(wp), HIWORD(wp))) return TRUE;
       // IDOK is Enter with no default button: nothing to do.
       if (LOWORD(wp) == IDCANCEL) ::EndDialog(dialog_, IDCANCEL);
       return TRUE;

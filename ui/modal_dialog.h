@@ -44,6 +44,8 @@ class ModalDialog {
   virtual void place(HWND owner) = 0;
   virtual void opened() {}
   virtual std::optional<INT_PTR> notify(const NMHDR&) { return std::nullopt; }
+  // A child's WM_COMMAND (id, notification code); true when handled.
+  virtual bool command(UINT /*id*/, UINT /*code*/) { return false; }
 
  private:
   static INT_PTR CALLBACK proc(HWND dialog, UINT message, WPARAM wp, LPARAM lp);

@@ -23,6 +23,10 @@ void cleanCurrentRow(AppState& state) { cleanOne(state, currentRowCategory(state
 
 void cleanOne(AppState& state, Category* category) {
   if (state.busy || !category) return;
+  if (category->Disabled.load()) {
+    showMessage(state, disabledByPolicyText(category->Name), kCleanRowTitle, MB_OK | MB_ICONINFORMATION);
+    return;
+  }
   const int64_t size = category->Size.load();
   if (!category->Exists.load() || size <= 0) {
     showMessage(state, nothingToCleanText(category->Name), kCleanRowTitle, MB_OK | MB_ICONINFORMATION);

@@ -5,6 +5,8 @@
 #include "data/data_files.h"
 #include "data/data_folder.h"
 #include "settings/autostart.h"
+#include "settings/event_texts.h"
+#include "settings/process_policy.h"
 #include "staging/history.h"
 #include "staging/staging_ops.h"
 #include "ui/app_state.h"
@@ -85,7 +87,8 @@ void clearHistory(AppState& state) {
 
 void purgeExpiredOnStart(const Settings& settings, const LocalTime& now) {
   if (!settings.AutoPurge.load()) return;
-  (void)purgeOldBatches(now);  // no count, no message: nothing on screen changes
+  // No count, no message: nothing on screen changes; the event log says it.
+  logExpiredPurgeEvent(purgeOldBatches(now, stagingDays()), stagingDays());
 }
 
 void startPurgeExpiredOnStart(AppState& state) {

@@ -8,6 +8,7 @@
 #include "desktop/dpi.h"
 #include "desktop/icons.h"
 #include "desktop/placement.h"
+#include "settings/event_texts.h"
 #include "staging/running_batch.h"
 #include "staging/staging_ops.h"
 #include "ui/app_state.h"
@@ -189,7 +190,7 @@ void StagingDialog::restoreSelected() {
   startTask(state_.queue, [&state = state_, link = link_, selection = std::move(selection)]() mutable {
     RestoreCounts total;
     for (batchManifest& batch : selection) {
-      const RestoreCounts counts = restoreBatch(batch);
+      const RestoreCounts counts = restoreBatchLogged(batch);
       total.restored += counts.restored;
       total.skipped += counts.skipped;
     }
@@ -224,7 +225,7 @@ void StagingDialog::purgeSelected() {
   setWorking(true);
   startTask(state_.queue, [&state = state_, link = link_, selection = std::move(selection)] {
     // What could not be deleted stays in its batch, which the reload lists.
-    for (batchManifest batch : selection) purgeBatch(batch);
+    for (batchManifest batch : selection) (void)purgeBatchLogged(batch);
     std::vector<batchManifest> batches = loadBatches();
     state.queue.post([link, batches = std::move(batches)]() mutable {
       if (StagingDialog* dialog = link->dialog) {

@@ -12,7 +12,11 @@
 #include "engine/catalogue.h"
 #include "resources/resource_ids.h"
 #include "settings/autostart.h"
+#include "settings/event_texts.h"
+#include "settings/process_policy.h"
 #include "settings/process_start.h"
+#include "settings/schedule_task.h"
+#include "ui/background.h"
 #include "staging/staging_ops.h"
 #include "ui/about_dialog.h"
 #include "ui/app_state.h"
@@ -24,6 +28,7 @@
 #include "ui/main_window.h"
 #include "ui/settings_commands.h"
 #include "ui/row_commands.h"
+#include "ui/schedule_dialog.h"
 #include "ui/staging_dialog.h"
 #include "ui/startup_rules.h"
 #include "ui/status.h"
@@ -63,6 +68,7 @@ void wireCommands(AppState& state) {
   state.commands[cmdStaging] = [&state] { showStaging(state, state.mainWindow); };
   state.commands[cmdCleanRow] = [&state] { cleanCurrentRow(state); };
   state.commands[cmdOpenRowLocation] = [&state] { openCurrentRowLocation(state); };
+  state.commands[cmdSchedule] = [&state] { showSchedule(state, state.mainWindow); };
 }
 
 void showStartTexts(AppState& state, bool autoStartOn) {
@@ -75,6 +81,12 @@ void showStartTexts(AppState& state, bool autoStartOn) {
     setMenuCheck(state.recentAction, s->RecentGuard.load());
     setMenuCheck(state.purgeAction, s->AutoPurge.load());
   }
+  // What the administrator forces shows its forced state, greyed.
+  const Policy policy = processPolicy();
+  setMenuEnabled(state.trayAction, !policy.Tray);
+  setMenuEnabled(state.confirmAction, !policy.ConfirmClean);
+  setMenuEnabled(state.recentAction, !policy.RecentGuard);
+  setMenuEnabled(state.purgeAction, !policy.AutoPurge);
   updateSummary(state);
 }
 
@@ -93,7 +105,12 @@ int runWindowProgram() {
   }
   state.cats = buildCategories();
   // The expired-batch purge honours the user's "暂存区到期自动清理".
-  if (state.settings->AutoPurge.load()) state.purgeNote = purgeNoteText(purgeOldBatches());
+  refreshPolicy(*state.settings, state.cats);
+  if (state.settings->AutoPurge.load()) {
+    const int purged = purgeOldBatches(stagingDays());
+    logExpiredPurgeEvent(purged, stagingDays());
+    state.purgeNote = purgeNoteText(purged);
+  }
   state.startHidden = startHiddenFromArgs(commandLineArgs(), state.settings->Tray.load());
 
   MainIcons icons;
@@ -109,6 +126,9 @@ int runWindowProgram() {
 
   showStartTexts(state, autoStartEnabled());
   startPurgeExpiredOnStart(state);
+  // The administrator's schedule, registered when the task differs; off
+  // the UI thread, since the Task Scheduler answers at its own pace.
+  startTask([] { enforcePolicySchedule(windowsTaskService(), processPolicy()); });
   if (state.settings->Tray.load()) setupTray(state);
   MinimizeWatcher watcher(state);
 

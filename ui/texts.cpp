@@ -4,6 +4,7 @@
 
 #include "common/fmt_size.h"
 #include "ravel_version.h"
+#include "settings/process_policy.h"
 #include "win/utf.h"
 
 namespace ravel {
@@ -18,6 +19,20 @@ std::wstring format(const wchar_t* pattern, auto... args) {
 }
 
 long long ll(int64_t n) { return static_cast<long long>(n); }
+
+}  // namespace
+
+std::wstring withStagingDays(std::wstring_view text) {
+  const int days = stagingDays();
+  std::wstring out(text);
+  if (days == kDefaultStagingDays) return out;
+  const std::wstring from = L"7 天", to = std::to_wstring(days) + L" 天";
+  for (size_t at = out.find(from); at != std::wstring::npos; at = out.find(from, at + to.size()))
+    out.replace(at, from.size(), to);
+  return out;
+}
+
+namespace {
 
 }  // namespace
 
@@ -44,6 +59,41 @@ const wchar_t kTrayText[] = L"最小化到系统托盘";
 const wchar_t kConfirmText[] = L"清理前确认";
 const wchar_t kRecentText[] = L"跳过最近 24 小时文件";
 const wchar_t kAutoPurgeText[] = L"暂存区到期自动清理";
+
+const wchar_t kScheduleMenuText[] = L"定期清理…";
+const wchar_t kScheduleTitle[] = L"定期清理";
+const wchar_t kScheduleNoneText[] = L"不定期清理";
+const wchar_t kScheduleDailyText[] = L"每天";
+const wchar_t kScheduleWeeklyText[] = L"每周";
+const wchar_t kScheduleMonthlyText[] = L"每月";
+const wchar_t kScheduleTimeText[] = L"时间";
+const wchar_t kScheduleLowDiskText[] = L"磁盘空间不足时也清理";
+const wchar_t kOkButton[] = L"确定";
+const wchar_t kCancelButton[] = L"取消";
+const wchar_t kScheduleByPolicyText[] = L"定期清理已由管理员通过组策略设置，不能在这里更改。";
+
+std::wstring weekdayText(int day) {
+  static const wchar_t* const kNames[] = {L"星期日", L"星期一", L"星期二", L"星期三", L"星期四", L"星期五", L"星期六"};
+  return day >= 0 && day < 7 ? kNames[day] : L"";
+}
+
+std::wstring monthDayText(int day) { return std::to_wstring(day) + L" 日"; }
+
+std::wstring scheduleRunText(const std::wstring& lastRun, long lastResult, const std::wstring& latestFreed) {
+  std::wstring text;
+  if (lastRun.empty()) {
+    text = L"尚未运行";
+  } else {
+    wchar_t code[16];
+    std::swprintf(code, 16, L"0x%08lX", static_cast<unsigned long>(lastResult));
+    text = L"上次运行：" + lastRun + L"，结果：" + (lastResult == 0 ? std::wstring(L"成功") : std::wstring(code));
+  }
+  if (!latestFreed.empty()) text += L"\n最近一次定期清理释放 " + latestFreed;
+  return text;
+}
+
+std::wstring scheduleFailedText(const std::wstring& reason) { return L"无法设置定期清理：\n" + reason; }
+std::wstring scheduleReadFailedText(const std::wstring& reason) { return L"无法读取定期清理任务：" + reason; }
 const wchar_t kClearHistoryText[] = L"清除清理记录";
 const wchar_t kHelpText[] = L"使用说明";
 const wchar_t kAboutText[] = L"关于 Ravelmoss";
@@ -90,9 +140,15 @@ std::wstring defaultStatus(const std::vector<historyEntry>& ledger, const std::w
   return purgeNote.empty() ? text : purgeNote + L" · " + text;
 }
 
+const wchar_t kDisabledByPolicySuffix[] = L"（已由管理员禁用）";
+
+std::wstring disabledByPolicyText(const std::wstring& name) {
+  return L"「" + name + L"」已由管理员通过组策略禁用，不能清理。";
+}
+
 std::wstring purgeNoteText(int purged) {
   if (purged <= 0) return {};
-  return format(L"已自动彻底删除 %d 个过期暂存批次（超过 7 天）", purged);
+  return withStagingDays(format(L"已自动彻底删除 %d 个过期暂存批次（超过 7 天）", purged));
 }
 
 std::wstring scanProgressText(int i, int n, const std::wstring& name) {
@@ -115,8 +171,9 @@ std::wstring smartCleanFooter(int64_t ticked, int64_t bytes) {
 }
 
 std::wstring confirmCleanText(int64_t categories, int64_t bytes) {
-  return L"将清理已选的 " + std::to_wstring(categories) + L" 类，约 " + fmtSize(bytes) +
-         L"。\n\n「暂存」类文件先移入暂存区（保留 7 天，可恢复）；\n「直接」类是系统可再生的缓存，会直接删除。\n\n继续吗？";
+  return withStagingDays(
+      L"将清理已选的 " + std::to_wstring(categories) + L" 类，约 " + fmtSize(bytes) +
+      L"。\n\n「暂存」类文件先移入暂存区（保留 7 天，可恢复）；\n「直接」类是系统可再生的缓存，会直接删除。\n\n继续吗？");
 }
 
 std::wstring cleanDoneFooter(int64_t freed, int64_t skipped, int64_t freedInAll) {
@@ -128,8 +185,8 @@ std::wstring cleanOneText(const std::wstring& name, int64_t bytes, int64_t files
   const wchar_t* note = recycle  ? L"回收站清空后不可恢复。"
                         : staged ? L"文件会先移入暂存区，保留 7 天，可恢复。"
                                  : L"这类是系统可再生的缓存，会直接删除，不进暂存区。";
-  return L"只清理「" + name + L"」，约 " + fmtSize(bytes) + L"（" + std::to_wstring(files) + L" 个文件）。\n\n" +
-         note + L"\n\n继续吗？";
+  return withStagingDays(L"只清理「" + name + L"」，约 " + fmtSize(bytes) + L"（" + std::to_wstring(files) +
+                         L" 个文件）。\n\n" + note + L"\n\n继续吗？");
 }
 
 std::wstring nothingToCleanText(const std::wstring& name) { return L"「" + name + L"」现在没有可清理的内容。"; }
@@ -141,8 +198,8 @@ std::wstring noFolderText(const std::wstring& name) {
 std::wstring stagingFailedText(const std::wstring& error) { return L"打开暂存区失败：" + error; }
 
 std::wstring stagingSummaryText(int64_t batches, int64_t files, int64_t bytes) {
-  return format(L"共 %lld 批 · %lld 个文件 · 占用 %ls（超过 7 天的批次会在启动时自动彻底删除）", ll(batches), ll(files),
-                fmtSize(bytes).c_str());
+  return withStagingDays(format(L"共 %lld 批 · %lld 个文件 · 占用 %ls（超过 7 天的批次会在启动时自动彻底删除）",
+                               ll(batches), ll(files), fmtSize(bytes).c_str()));
 }
 
 std::wstring restoreDoneText(int64_t restored, int64_t skipped) {

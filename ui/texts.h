@@ -27,6 +27,26 @@ extern const wchar_t kFileMenu[], kSettingsMenu[], kHelpMenu[];
 extern const wchar_t kScanText[], kScanMenuText[], kSmartCleanText[], kCleanText[];
 extern const wchar_t kOpenDataDirText[], kExitText[];
 extern const wchar_t kAutoStartText[], kTrayText[], kConfirmText[], kRecentText[], kAutoPurgeText[];
+
+// The "定期清理…" dialog.
+extern const wchar_t kScheduleMenuText[];  // "定期清理…"
+extern const wchar_t kScheduleTitle[];     // "定期清理"
+extern const wchar_t kScheduleNoneText[], kScheduleDailyText[], kScheduleWeeklyText[], kScheduleMonthlyText[];
+extern const wchar_t kScheduleTimeText[];     // "时间"
+extern const wchar_t kScheduleLowDiskText[];  // "磁盘空间不足时也清理"
+extern const wchar_t kOkButton[], kCancelButton[];
+extern const wchar_t kScheduleByPolicyText[];
+// "星期一" … "星期日" for Day 1 … 6, 0 (Sunday is 0).
+std::wstring weekdayText(int day);
+// "15 日"
+std::wstring monthDayText(int day);
+// "上次运行：2026-03-01 03:00，结果：成功" or "尚未运行", then the latest
+// scheduled report's freed total when there is one.
+std::wstring scheduleRunText(const std::wstring& lastRun, long lastResult, const std::wstring& latestFreed);
+// "无法设置定期清理：\n" + the reason.
+std::wstring scheduleFailedText(const std::wstring& reason);
+// "无法读取定期清理任务：" + the reason.
+std::wstring scheduleReadFailedText(const std::wstring& reason);
 extern const wchar_t kClearHistoryText[], kHelpText[], kAboutText[];
 
 // "已选 %d 类 · 可清理 %s"
@@ -36,6 +56,13 @@ std::wstring summaryText(int64_t ticked, int64_t bytes);
 std::wstring defaultStatus(const std::vector<historyEntry>& ledger, const std::wstring& purgeNote);
 // The note for n expired batches purged at start-up; empty for none.
 std::wstring purgeNoteText(int purged);
+// "（已由管理员禁用）", after the name of a category the policy disables.
+extern const wchar_t kDisabledByPolicySuffix[];
+// "「名称」已由管理员通过组策略禁用，不能清理。"
+std::wstring disabledByPolicyText(const std::wstring& name);
+// The text with every "7 天" saying the days staged batches are kept, when
+// the administrator's policy sets another number.
+std::wstring withStagingDays(std::wstring_view text);
 
 // The scan and clean flows.
 // "正在扫描（i/n)：name …" while category i of n is weighed.

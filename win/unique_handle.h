@@ -28,6 +28,11 @@ class UniqueHandle {
   explicit operator bool() const noexcept { return h_ != Traits::invalid(); }
 
   Type release() noexcept { return std::exchange(h_, Traits::invalid()); }
+  // For an out-parameter: releases what is held and hands over the slot.
+  Type* put() noexcept {
+    reset();
+    return &h_;
+  }
   void reset(Type h = Traits::invalid()) noexcept {
     Type old = std::exchange(h_, h);
     if (old != Traits::invalid()) Traits::close(old);

@@ -1,0 +1,65 @@
+#include "settings/event_texts.h"
+
+#include "common/fmt_size.h"
+#include "settings/process_policy.h"
+#include "staging/clean_report.h"
+#include "win/event_log.h"
+
+namespace ravel {
+
+namespace {
+
+std::wstring batchLine(std::wstring_view batchId) {
+  return L"批次：" + (batchId.empty() ? std::wstring(L"（无暂存）") : std::wstring(batchId));
+}
+
+}  // namespace
+
+std::wstring cleanEventText(const CleanRunResult& run) {
+  const CleanTotals totals = totalsOf(run.results);
+  return reportText(run.results, stagingDays()) + L"\n" + batchLine(run.batch ? run.batch->ID : std::wstring()) + L"\n释放：" +
+         fmtSize(totals.freed);
+}
+
+void logCleanEvent(const CleanRunResult& run, bool scheduled) {
+  const bool skipped = totalsOf(run.results).skipped > 0;
+  logEvent(scheduled ? eventScheduledClean : eventClean, skipped ? EventLevel::warning : EventLevel::information,
+           cleanEventText(run));
+}
+
+RestoreCounts restoreBatchLogged(batchManifest& batch) {
+  const RestoreCounts counts = restoreBatch(batch);
+  std::wstring text = L"恢复暂存批次：已恢复 " + std::to_wstring(counts.restored) + L" 个文件，跳过 " +
+                      std::to_wstring(counts.skipped) + L" 个";
+  if (!counts.firstReason.empty()) text += L"（原因：" + counts.firstReason + L"）";
+  text += L"\n" + batchLine(batch.ID);
+  logEvent(eventRestore, counts.skipped > 0 ? EventLevel::warning : EventLevel::information, text);
+  return counts;
+}
+
+PurgeResult purgeBatchLogged(batchManifest& batch) {
+  const int64_t before = batch.totalSize();
+  PurgeResult result = purgeBatch(batch);
+  const int64_t freed = before - batch.totalSize();  // what stayed is still listed
+  std::wstring text = L"彻底删除暂存批次：删除 " + std::to_wstring(result.removed) + L" 个文件";
+  if (!result.stayed.empty()) text += L"，" + std::to_wstring(result.stayed.size()) + L" 个未能删除，仍留在批次里";
+  text += L"\n" + batchLine(batch.ID) + L"\n释放：" + fmtSize(freed);
+  logEvent(eventPurge, result.stayed.empty() ? EventLevel::information : EventLevel::warning, text);
+  return result;
+}
+
+void logExpiredPurgeEvent(int purged, int days) {
+  if (purged <= 0) return;
+  logEvent(eventPurge, EventLevel::information,
+           L"启动时彻底删除了 " + std::to_wstring(purged) + L" 个过期暂存批次（超过 " + std::to_wstring(days) +
+               L" 天）");
+}
+
+void logIgnoredPolicy(const Policy& policy) {
+  for (const std::wstring& value : policy.Ignored)
+    logEvent(eventPolicyIgnored, EventLevel::warning, L"已忽略无效的组策略值 " + value);
+}
+
+void logFailure(std::wstring_view what) { logEvent(eventFailure, EventLevel::error, what); }
+
+}  // namespace ravel

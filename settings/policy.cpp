@@ -1,0 +1,98 @@
+#include "settings/policy.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+#include "win/utf.h"
+
+namespace ravel {
+
+namespace {
+
+// The machine's value wins; the user's applies where the machine has none.
+std::optional<RegValue> policyValueOf(const PolicyRegistry& registry, std::wstring_view name) {
+  if (auto machine = registry.read(PolicyScope::machine, name)) return machine;
+  return registry.read(PolicyScope::user, name);
+}
+
+std::wstring describe(const RegValue& value) {
+  if (value.Type == REG_DWORD) return std::to_wstring(value.Number);
+  std::wstring text;
+  for (const std::wstring& t : value.Texts) text += (text.empty() ? L"" : L", ") + t;
+  return text;
+}
+
+void ignore(Policy& policy, std::wstring_view name, const RegValue& value, std::wstring_view why) {
+  policy.Ignored.push_back(std::wstring(name) + L": " + describe(value) + L" (" + std::wstring(why) + L")");
+}
+
+void readFlag(const PolicyRegistry& registry, Policy& policy, const wchar_t* name, std::optional<bool>& flag) {
+  const auto value = policyValueOf(registry, name);
+  if (!value) return;
+  if (value->Type != REG_DWORD || value->Number > 1) return ignore(policy, name, *value, L"not a DWORD of 0 or 1");
+  flag = value->Number == 1;
+}
+
+void readDisabled(const PolicyRegistry& registry, Policy& policy) {
+  const auto value = policyValueOf(registry, policyValue::kDisabledCategories);
+  if (!value) return;
+  if (value->Type != REG_MULTI_SZ && value->Type != REG_SZ)
+    return ignore(policy, policyValue::kDisabledCategories, *value, L"not a list of category ids");
+  for (const std::wstring& id : value->Texts)
+    if (!id.empty()) policy.DisabledCategories.push_back(narrow(id));
+}
+
+void readStagingDays(const PolicyRegistry& registry, Policy& policy) {
+  const auto value = policyValueOf(registry, policyValue::kStagingDays);
+  if (!value) return;
+  if (value->Type != REG_DWORD || value->Number < kMinStagingDays || value->Number > kMaxStagingDays)
+    return ignore(policy, policyValue::kStagingDays, *value, L"not a DWORD from 1 to 90");
+  policy.StagingDays = static_cast<int>(value->Number);
+}
+
+void readSchedule(const PolicyRegistry& registry, Policy& policy) {
+  const auto value = policyValueOf(registry, policyValue::kSchedule);
+  if (!value) return;
+  if ((value->Type != REG_SZ && value->Type != REG_EXPAND_SZ) || value->Texts.size() != 1)
+    return ignore(policy, policyValue::kSchedule, *value, L"not a text");
+  ScheduleParse parsed = parseScheduleText(value->Texts[0]);
+  if (!parsed.fault.empty()) return ignore(policy, policyValue::kSchedule, *value, widen(parsed.fault));
+  policy.ForcedSchedule = parsed.schedule.value_or(Schedule{});
+}
+
+}  // namespace
+
+bool Policy::disables(std::string_view categoryId) const {
+  return std::find(DisabledCategories.begin(), DisabledCategories.end(), categoryId) != DisabledCategories.end();
+}
+
+Policy readPolicy(const PolicyRegistry& registry) {
+  Policy policy;
+  readDisabled(registry, policy);
+  readFlag(registry, policy, policyValue::kConfirmClean, policy.ConfirmClean);
+  readFlag(registry, policy, policyValue::kAutoPurge, policy.AutoPurge);
+  readFlag(registry, policy, policyValue::kRecentGuard, policy.RecentGuard);
+  readFlag(registry, policy, policyValue::kTray, policy.Tray);
+  readStagingDays(registry, policy);
+  readFlag(registry, policy, policyValue::kAllowRules, policy.AllowRules);
+  readSchedule(registry, policy);
+  return policy;
+}
+
+void applyPolicy(const Policy& policy, Settings& settings) {
+  if (policy.ConfirmClean) settings.ConfirmClean = *policy.ConfirmClean;
+  if (policy.AutoPurge) settings.AutoPurge = *policy.AutoPurge;
+  if (policy.RecentGuard) settings.RecentGuard = *policy.RecentGuard;
+  if (policy.Tray) settings.Tray = *policy.Tray;
+}
+
+void applyPolicy(const Policy& policy, CategoryList& cats) {
+  for (const auto& c : cats) {
+    const bool disabled = policy.disables(c->ID);
+    c->Disabled = disabled;
+    if (disabled) c->Checked = false;
+  }
+}
+
+}  // namespace ravel
