@@ -333,10 +333,13 @@ TEST(ErrText, ShowsAShortReasonAloneAndALongOneWhole) {
 
 // A system reason longer than 46 bytes brings its operation and path along.
 TEST(ErrText, ShowsALongSystemReasonWithItsPlace) {
-  const Error e = fileError(L"remove", L"C:\\a", ERROR_SHARING_VIOLATION);
-  const std::wstring reason = systemMessage(ERROR_SHARING_VIOLATION);
-  ASSERT_GT(narrow(reason).size(), 46u) << narrow(reason);
-  EXPECT_EQ(errText(e), L"remove C:\\a: " + reason);
+  // The first system code whose message is that long (the texts differ
+  // between systems).
+  DWORD code = 1;
+  while (code < 2000 && narrow(systemMessage(code)).size() <= 46) ++code;
+  const std::wstring reason = systemMessage(code);
+  ASSERT_GT(narrow(reason).size(), 46u);
+  EXPECT_EQ(errText(fileError(L"remove", L"C:\\a", code)), L"remove C:\\a: " + reason);
 }
 
 }  // namespace

@@ -72,6 +72,13 @@ class FlowTest : public MainWindowTest {
   }
 
   void waitIdle() { ASSERT_TRUE(pumpUntil([this] { return !state.busy; })); }
+  // The one box shown was an error box with this text and title.
+  void expectOneErrorBox(const std::wstring& text, const std::wstring& title) {
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, text);
+    EXPECT_EQ(messages[0].title, title);
+    EXPECT_EQ(messages[0].style, UINT(MB_OK | MB_ICONERROR));
+  }
   Category& cat(std::string_view id) { return *state.cats[row(id)]; }
 
   test::ScopedEnv temp{L"TEMP", tree.path(L"Temp")};
@@ -119,10 +126,7 @@ TEST_F(FlowTest, AScanThatThrowsEndsItsFlowAndTheWindowStaysUsable) {
   cat("chrome").buildUnits = throwingUnits;
   runCommand(state, cmdClean);  // scans first
   waitIdle();
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].text, scanFailedText(L"planted failure"));
-  EXPECT_EQ(messages[0].title, kScanText);
-  EXPECT_EQ(messages[0].style, UINT(MB_OK | MB_ICONERROR));
+  expectOneErrorBox(scanFailedText(L"planted failure"), kScanText);
   EXPECT_FALSE(state.afterScan);
   EXPECT_FALSE(state.scanned);
   EXPECT_EQ(textOf(state.statusLabel), kScanFailedStatus);
@@ -146,10 +150,7 @@ TEST_F(FlowTest, ACleanThatThrowsGivesTheButtonsAndTheTicksBack) {
   runCommand(state, cmdClean);
   ASSERT_TRUE(pumpUntil([&] { return !messages.empty(); }));
   waitIdle();
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].text, cleanFailedText(L"planted failure"));
-  EXPECT_EQ(messages[0].title, kCleanTitle);
-  EXPECT_EQ(messages[0].style, UINT(MB_OK | MB_ICONERROR));
+  expectOneErrorBox(cleanFailedText(L"planted failure"), kCleanTitle);
   EXPECT_FALSE(state.cleaning);
   EXPECT_TRUE(::IsWindowEnabled(state.cleanButton));
   EXPECT_FALSE(::IsWindowVisible(state.progressBar));
