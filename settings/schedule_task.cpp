@@ -3,6 +3,7 @@
 #include "engine/err_text.h"
 #include "settings/event_texts.h"
 #include "win/env.h"
+#include "common/path_text.h"
 #include "win/long_path.h"
 
 namespace ravel {

@@ -10,6 +10,7 @@
 #include "settings/process_policy.h"
 #include "settings/schedule_task.h"
 #include "settings/scheduled_reports.h"
+#include "ui/app_state.h"
 #include "ui/fonts.h"
 #include "ui/message_box.h"
 #include "ui/modal_dialog.h"
@@ -117,7 +118,7 @@ class ScheduleDialog : public ModalDialog {
     if (id != IDOK || byPolicy_) return false;
     const Schedule chosen = chosenSchedule();
     if (auto error = applySchedule(windowsTaskService(), chosen)) {
-      showMessage(state_, dialog(), scheduleFailedText(errorText(*error)), kScheduleTitle, MB_OK | MB_ICONERROR);
+      showMessage(static_cast<TestSeams&>(state_), dialog(), scheduleFailedText(errorText(*error)), kScheduleTitle, MB_OK | MB_ICONERROR);
       return true;
     }
     ::EndDialog(dialog(), IDOK);

@@ -26,6 +26,7 @@
 #include "ui/help_dialog.h"
 #include "ui/main_view.h"
 #include "ui/main_window.h"
+#include "ui/message_box.h"
 #include "ui/settings_commands.h"
 #include "ui/row_commands.h"
 #include "ui/schedule_dialog.h"
@@ -128,7 +129,7 @@ int runWindowProgram() {
   startPurgeExpiredOnStart(state);
   // The administrator's schedule, registered when the task differs; off
   // the UI thread, since the Task Scheduler answers at its own pace.
-  startTask([] { enforcePolicySchedule(windowsTaskService(), processPolicy()); });
+  startTask(state.queue, [] { enforcePolicySchedule(windowsTaskService(), processPolicy()); }, failureBox(state));
   if (state.settings->Tray.load()) setupTray(state);
   MinimizeWatcher watcher(state);
 
