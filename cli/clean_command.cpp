@@ -27,7 +27,7 @@ struct CleanRequest {
 
 // Reads the words of a clean into the request; the fault names what was
 // wrong, and is empty for a sound request.
-std::string parse(const Args& args, const CategoryList& cats, CleanRequest& request) {
+std::string parse(const Args& args, const CategoryList& cats, const RuleSet& rules, CleanRequest& request) {
   CommandArgs given(args, {L"--recommended", L"--yes", L"--json"}, SIZE_MAX, "category id");
   if (!given.fault().empty()) return given.fault();
   request.recommended = given.has(L"--recommended");
@@ -35,7 +35,7 @@ std::string parse(const Args& args, const CategoryList& cats, CleanRequest& requ
   request.json = given.has(L"--json");
   for (const std::wstring& word : given.words()) {
     const std::string id = narrow(word);
-    if (!findCategory(cats, id)) return unknownCategoryText(cats, id);
+    if (!findCategory(cats, id)) return unknownIdText(cats, rules, id);
     request.ids.push_back(id);
   }
   if (request.recommended && !request.ids.empty()) return "give --recommended or category ids, not both";
@@ -110,9 +110,10 @@ nlohmann::ordered_json resultsJson(const CleanRunResult& run, const CleanTotals&
 
 // clean (--recommended | ID...) [--yes] [--json]
 int cleanCommand(const Args& args) {
-  CategoryList cats = buildCategories();
+  RuleSet rules;
+  CategoryList cats = categoriesAndRules(rules);
   CleanRequest request;
-  if (std::string fault = parse(args, cats, request); !fault.empty()) return usageError(fault);
+  if (std::string fault = parse(args, cats, rules, request); !fault.empty()) return usageError(fault);
   // Only a person at a console can answer; NUL and pipes cannot.
   if (!request.yes && !stdinIsConsole()) {
     err("ravelmoss-cli: clean: refusing to clean without --yes when standard input is not a console\n");

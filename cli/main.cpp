@@ -30,6 +30,8 @@ int dispatch(const Args& words) {
       {L"batches", batchesCommand},
       {L"restore", restoreCommand},
       {L"purge", purgeCommand},
+      {L"rules", rulesCommand},
+      {L"exclude", excludeCommand},
   };
   auto command = kCommands.find(name);
   if (command == kCommands.end())

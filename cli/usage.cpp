@@ -13,7 +13,7 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: ravelmoss-cli <command> [options]\n"
     "commands:\n"
-    "  scan [--json]                             weigh the twelve categories\n"
+    "  scan [--json]                             weigh the twelve categories and the detected rules\n"
     "  preview ID [--json]                       list the files a clean of ID would take now\n"
     "  clean (--recommended | ID...) [--yes] [--json]\n"
     "                                            clean those categories as one run\n"
@@ -21,6 +21,11 @@ constexpr std::string_view kUsage =
     "  batches [--json]                          list the staging batches, newest first\n"
     "  restore ID                                put batch ID's files back where they were\n"
     "  purge ID                                  delete batch ID for good\n"
+    "  rules [--json]                            the winapp2.ini rules: detected, not found or unusable\n"
+    "  rules import FILE                         use FILE as the rules (kept in the data folder)\n"
+    "  exclude [--json]                          the places no scan or clean touches\n"
+    "  exclude add PATH[|PATTERN]                never touch PATH (or its files matching PATTERN)\n"
+    "  exclude remove PATH[|PATTERN]             take an exclusion off the list\n"
     "  help, -h, --help                          this text\n"
     "  --version                                 the program's version\n";
 
@@ -31,7 +36,8 @@ constexpr std::string_view kExitCodes =
     "  2  bad usage, or clean without --yes when standard input is not a console\n"
     "  3  no batch has the id given (restore, purge)\n"
     "  4  internal error (out of memory, an unexpected failure)\n"
-    "  5  the batch is busy: a clean is still writing it (restore, purge)\n";
+    "  5  the batch is busy: a clean is still writing it (restore, purge)\n"
+    "  6  a rules file could not be read or written (rules import)\n";
 
 }  // namespace
 

@@ -16,4 +16,9 @@ std::vector<std::wstring> systemFolders();
 // it cannot say.
 std::wstring knownLocalAppData();
 
+// The user's own folders that no environment variable names.
+enum class UserFolder { localLow, documents, pictures, music, videos };
+// Where the system says the folder is; empty when it cannot say.
+std::wstring knownUserFolder(UserFolder folder);
+
 }  // namespace ravel
