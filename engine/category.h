@@ -63,6 +63,7 @@ struct Category {
   std::function<void()> prepareClean;
   std::function<void()> finishClean;
   std::string special;  // "recycle" selects the recycle-bin handling
+  std::wstring Warning;  // asked about before the category is ticked; empty for none
 
   // The last scan's results and the tick. A scan or clean task writes them
   // while the UI thread paints them, so each is read and written whole.

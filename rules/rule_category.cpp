@@ -56,6 +56,7 @@ std::unique_ptr<Category> ruleCategory(const RuleEntry& entry, std::shared_ptr<c
   c->ID = entry.id();
   c->Name = entry.Name;
   c->Desc = ruleGroupText(entry);
+  c->Warning = entry.Warning;
   c->Stage = true;  // whatever a rule matches is restorable
   c->DefaultOn = false;
   c->Checked = false;

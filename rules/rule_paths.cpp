@@ -5,6 +5,7 @@
 #include "fs/canonical_path.h"
 #include "fs/known_folders.h"
 #include "engine/name_pattern.h"
+#include "rules/ascii_case.h"
 #include "rules/rules_file.h"
 #include "win/env.h"
 #include "win/long_path.h"
@@ -22,13 +23,6 @@ bool isSystemVariable(std::wstring_view name) {
   for (const wchar_t* v : kSystemVariables)
     if (samePathText(name, v)) return true;
   return false;
-}
-
-std::wstring lowered(std::wstring_view s) {
-  std::wstring out(s);
-  for (wchar_t& c : out)
-    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
-  return out;
 }
 
 void put(RuleContext& c, const wchar_t* name, std::initializer_list<std::wstring> values) {
@@ -60,10 +54,14 @@ RuleContext RuleContext::current() {
   put(c, L"commonappdata", {envVar(L"ProgramData")});
   put(c, L"systemdrive", {envVar(L"SystemDrive")});
   put(c, L"public", {envVar(L"PUBLIC")});
-  // Two spellings of one folder (ProgramFiles(x86) on a 32-bit system)
-  // are one folder.
-  for (auto& [name, values] : c.variables)
+  // Each value in the form a walk reports paths in, so that keys compare
+  // with what the walks find by their text alone; two spellings of one
+  // folder (ProgramFiles(x86) on a 32-bit system) are one folder.
+  for (auto& [name, values] : c.variables) {
+    for (std::wstring& value : values)
+      if (std::wstring canonical = canonicalPath(value); !canonical.empty()) value = std::move(canonical);
     if (values.size() == 2 && samePathText(values[0], values[1])) values.pop_back();
+  }
   const std::wstring home = homeDir();
   if (!home.empty()) c.profile = canonicalPath(home);
   const std::wstring data = dataFolderPath();
@@ -85,7 +83,7 @@ ExpandedPaths expandRulePath(std::wstring_view text, const RuleContext& context,
     const std::wstring_view name = text.substr(open + 1, close - open - 1);
     text.remove_prefix(close + 1);
     if (forCleaning && isSystemVariable(name)) return {{}, kReasonOutside};
-    const auto known = context.variables.find(lowered(name));
+    const auto known = context.variables.find(asciiLowered(name));
     if (known == context.variables.end()) return {{}, L"未知的环境变量 %" + std::wstring(name) + L"%"};
     std::vector<std::wstring> next;
     for (const std::wstring& p : paths)
@@ -100,19 +98,6 @@ ExpandedPaths expandRulePath(std::wstring_view text, const RuleContext& context,
   }
   if (out.paths.empty()) out.reason = L"位置无法解析";  // a known folder this machine does not have
   return out;
-}
-
-std::wstring canonicalPattern(const std::wstring& path) {
-  // Without a wildcard the last element stays as written: a key that names
-  // a link names the link, which is never walked, not its target.
-  const size_t wildcard = path.find_first_of(L"*?");
-  const size_t cut = path.rfind(L'\\', wildcard == std::wstring::npos ? std::wstring::npos : wildcard);
-  const size_t volume = volumeLength(path);
-  if (cut == std::wstring::npos || cut < volume) return {};
-  if (cut + 1 == path.size()) return canonicalPath(path);  // a trailing backslash names the folder itself
-  const std::wstring prefix = canonicalPath(path.substr(0, cut == volume ? cut + 1 : cut));
-  if (prefix.empty()) return {};
-  return joinPath(prefix, path.substr(cut + 1));
 }
 
 std::wstring ruleFolderRefusal(const std::wstring& folder, bool recursive, const RuleContext& context) {

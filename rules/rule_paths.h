@@ -23,8 +23,9 @@ struct RuleContext {
   static RuleContext current();
 };
 
-// A key's path with its variables replaced: one path per combination of
-// values, each folded to its full form. `reason` is set (and `paths`
+// A key's path with its variables replaced by their canonical values: one
+// path per combination of values, each folded to its full form, without
+// touching the disk (links further down are judged when a key is walked). `reason` is set (and `paths`
 // empty) when the key is unusable: a variable not known here, or, when
 // `forCleaning`, a variable of the system's folders.
 struct ExpandedPaths {
@@ -32,11 +33,6 @@ struct ExpandedPaths {
   std::wstring reason;
 };
 ExpandedPaths expandRulePath(std::wstring_view text, const RuleContext& context, bool forCleaning);
-
-// The path with the folders above its last element (or above its first
-// element with a wildcard) made canonical, the rest kept as written; empty
-// when they cannot be resolved.
-std::wstring canonicalPattern(const std::wstring& path);
 
 // Why a rule may not act on this folder (canonical), in the program's
 // words; empty when it may. `recursive`: the key goes into subfolders.

@@ -5,8 +5,8 @@
 #include <unordered_map>
 
 #include "common/path_text.h"
-#include "fs/canonical_path.h"
 #include "fs/read_whole_file.h"
+#include "rules/ascii_case.h"
 #include "engine/name_pattern.h"
 #include "staging/data_dir.h"
 #include "win/long_path.h"
@@ -15,16 +15,9 @@ namespace ravel {
 
 namespace {
 
-std::wstring upper(std::wstring_view s) {
-  std::wstring out(s);
-  for (wchar_t& c : out)
-    if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
-  return out;
-}
-
 bool registryKeyExists(std::wstring_view key) {
   const size_t slash = key.find(L'\\');
-  const std::wstring hive = upper(key.substr(0, slash));
+  const std::wstring hive = asciiLowered(key.substr(0, slash));
   const std::wstring rest = slash == std::wstring_view::npos ? std::wstring() : std::wstring(key.substr(slash + 1));
   static const struct {
     const wchar_t* name;
@@ -36,7 +29,7 @@ bool registryKeyExists(std::wstring_view key) {
                 {L"HKU", L"HKEY_USERS", HKEY_USERS},
                 {L"HKCC", L"HKEY_CURRENT_CONFIG", HKEY_CURRENT_CONFIG}};
   for (const auto& h : kHives) {
-    if (hive != h.name && hive != h.longName) continue;
+    if (hive != asciiLowered(h.name) && hive != asciiLowered(h.longName)) continue;
     for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
       HKEY opened = nullptr;
       if (::RegOpenKeyExW(h.root, rest.c_str(), 0, KEY_QUERY_VALUE | view, &opened) == ERROR_SUCCESS) {
@@ -57,8 +50,8 @@ bool pathPatternExists(const std::wstring& pattern) {
 // hundreds of entries.
 class DetectCache {
  public:
-  bool registry(const std::wstring& key) { return cached(keys_, upper(key), registryKeyExists); }
-  bool path(const std::wstring& path) { return cached(paths_, upper(path), pathPatternExists); }
+  bool registry(const std::wstring& key) { return cached(keys_, asciiLowered(key), registryKeyExists); }
+  bool path(const std::wstring& path) { return cached(paths_, asciiLowered(path), pathPatternExists); }
 
  private:
   template <typename Probe>
@@ -95,16 +88,14 @@ void boundRules(std::vector<RuleEntry>& entries, const RuleContext& context) {
     for (RuleFileKey& key : entry.FileKeys) {
       ExpandedPaths expanded = expandRulePath(key.Folder, context, /*forCleaning=*/true);
       std::wstring reason = expanded.reason;
-      for (const std::wstring& path : expanded.paths) {
-        std::wstring canonical = canonicalPattern(path);
+      for (std::wstring& path : expanded.paths) {
         // Only the part before the first wildcard is known now; each folder
-        // it leads to is judged again when the key is walked.
-        const std::wstring fixed = canonical.substr(0, canonical.find_first_of(L"*?"));
-        std::wstring refusal = canonical.empty() ? std::wstring(L"位置无法解析")
-                                                 : ruleFolderRefusal(fixed, /*recursive=*/false, context);
-        if (refusal.empty() && !hasWildcard(canonical))
-          refusal = ruleFolderRefusal(canonical, key.Recurse, context);
-        if (refusal.empty()) key.Resolved.push_back(std::move(canonical));
+        // the key leads to is judged again, where it really is, when the
+        // key is walked.
+        const std::wstring fixed = path.substr(0, path.find_first_of(L"*?"));
+        std::wstring refusal = ruleFolderRefusal(fixed, /*recursive=*/false, context);
+        if (refusal.empty() && !hasWildcard(path)) refusal = ruleFolderRefusal(path, key.Recurse, context);
+        if (refusal.empty()) key.Resolved.push_back(std::move(path));
         else if (reason.empty()) reason = std::move(refusal);
       }
       if (key.Resolved.empty()) entry.Unusable.push_back({key.Key, reason.empty() ? kReasonOutside : reason});
@@ -113,10 +104,7 @@ void boundRules(std::vector<RuleEntry>& entries, const RuleContext& context) {
     entry.FileKeys = std::move(usable);
     for (RuleExcludeKey& key : entry.ExcludeKeys) {
       ExpandedPaths expanded = expandRulePath(key.Folder, context, /*forCleaning=*/false);
-      for (const std::wstring& path : expanded.paths) {
-        std::wstring canonical = canonicalPattern(path);
-        if (!canonical.empty()) key.Resolved.push_back(std::move(canonical));
-      }
+      key.Resolved = std::move(expanded.paths);
       if (!expanded.reason.empty()) {
         entry.Unusable.push_back({key.Key, expanded.reason});
         entry.ExcludesBroken = true;

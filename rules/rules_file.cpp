@@ -4,6 +4,7 @@
 
 #include <cwctype>
 
+#include "rules/ascii_case.h"
 #include "win/utf.h"
 
 namespace ravel {
@@ -14,13 +15,6 @@ std::wstring_view trimmed(std::wstring_view s) {
   while (!s.empty() && std::iswspace(s.front())) s.remove_prefix(1);
   while (!s.empty() && std::iswspace(s.back())) s.remove_suffix(1);
   return s;
-}
-
-std::wstring lowered(std::wstring_view s) {
-  std::wstring out(s);
-  for (wchar_t& c : out)
-    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
-  return out;
 }
 
 std::vector<std::wstring_view> split(std::wstring_view s, wchar_t by) {
@@ -36,7 +30,7 @@ std::vector<std::wstring_view> split(std::wstring_view s, wchar_t by) {
 // The key's name without its number: "FileKey12" -> "filekey".
 std::wstring keyKind(std::wstring_view key) {
   while (!key.empty() && key.back() >= L'0' && key.back() <= L'9') key.remove_suffix(1);
-  return lowered(key);
+  return asciiLowered(key);
 }
 
 bool parseFileKey(std::wstring_view key, std::wstring_view value, RuleFileKey& out) {
@@ -53,7 +47,7 @@ bool parseFileKey(std::wstring_view key, std::wstring_view value, RuleFileKey& o
     out.Patterns.emplace_back(pattern);
   }
   if (parts.size() == 3) {
-    const std::wstring flag = lowered(trimmed(parts[2]));
+    const std::wstring flag = asciiLowered(trimmed(parts[2]));
     if (flag == L"recurse") out.Recurse = true;
     else if (flag == L"removeself") out.Recurse = out.RemoveSelf = true;
     else return false;
@@ -64,7 +58,7 @@ bool parseFileKey(std::wstring_view key, std::wstring_view value, RuleFileKey& o
 // False for a key that is not understood; `ignored` for a registry one.
 bool parseExcludeKey(std::wstring_view key, std::wstring_view value, RuleExcludeKey& out, bool& ignored) {
   const std::vector<std::wstring_view> parts = split(value, L'|');
-  const std::wstring kind = lowered(trimmed(parts[0]));
+  const std::wstring kind = asciiLowered(trimmed(parts[0]));
   ignored = kind == L"reg";
   if (ignored) return true;
   out.Key = std::wstring(key);

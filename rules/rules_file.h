@@ -16,7 +16,7 @@ struct RuleFileKey {
   std::vector<std::wstring> Patterns;
   bool Recurse = false;     // into subfolders too
   bool RemoveSelf = false;  // recursive, and the folders it empties go too
-  std::vector<std::wstring> Resolved;  // the folder with its variables replaced, bounded (rule_paths.h)
+  std::vector<std::wstring> Resolved;  // the folder with its variables replaced, within bounds (rule_paths.h)
 };
 
 // ExcludeKeyN=FILE|folder\|name, PATH|folder\|pattern or PATH|folder\ .
@@ -25,7 +25,7 @@ struct RuleExcludeKey {
   bool WholeTree = false;  // PATH: the folder and everything below; FILE: the folder only
   std::wstring Folder;
   std::wstring Pattern;  // empty: every name
-  std::vector<std::wstring> Resolved;  // the folder with its variables replaced, canonical
+  std::vector<std::wstring> Resolved;  // the folder with its variables replaced (rule_paths.h)
 };
 
 struct UnusableKey {
