@@ -37,7 +37,7 @@ def make_rules(path, entries):
     groups = [3021, 3022, 3023, 3024, 3025, 3026, 3029, 3006]
     lines = ["; Version: bench", "; # of entries: %d" % entries, ""]
     for i in range(entries):
-        vendor, app = "Vendor%03d" % (i % 500), "Application %04d" % i
+        vendor, app = "Vendor%03d" % (i % 500), "Program %04d" % i
         lines.append("[%s %s *]" % (vendor, app))
         lines.append("LangSecRef=%d" % groups[i % len(groups)])
         if i % 2:

@@ -2,9 +2,13 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <memory>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "common/path_text.h"
+#include "engine/listing.h"
 #include "fs/read_whole_file.h"
 #include "rules/ascii_case.h"
 #include "engine/name_pattern.h"
@@ -15,52 +19,135 @@ namespace ravel {
 
 namespace {
 
-bool registryKeyExists(std::wstring_view key) {
-  const size_t slash = key.find(L'\\');
-  const std::wstring hive = asciiLowered(key.substr(0, slash));
-  const std::wstring rest = slash == std::wstring_view::npos ? std::wstring() : std::wstring(key.substr(slash + 1));
-  static const struct {
-    const wchar_t* name;
-    const wchar_t* longName;
-    HKEY root;
-  } kHives[] = {{L"HKCU", L"HKEY_CURRENT_USER", HKEY_CURRENT_USER},
-                {L"HKLM", L"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE},
-                {L"HKCR", L"HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT},
-                {L"HKU", L"HKEY_USERS", HKEY_USERS},
-                {L"HKCC", L"HKEY_CURRENT_CONFIG", HKEY_CURRENT_CONFIG}};
-  for (const auto& h : kHives) {
-    if (hive != asciiLowered(h.name) && hive != asciiLowered(h.longName)) continue;
-    for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
-      HKEY opened = nullptr;
-      if (::RegOpenKeyExW(h.root, rest.c_str(), 0, KEY_QUERY_VALUE | view, &opened) == ERROR_SUCCESS) {
-        ::RegCloseKey(opened);
-        return true;
-      }
-    }
-  }
-  return false;
-}
-
-bool pathPatternExists(const std::wstring& pattern) {
-  if (hasWildcard(pattern)) return !expandPathPattern(pattern, /*lastMayBeFile=*/true).empty();
-  return ::GetFileAttributesW(osPath(pattern).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-// Each distinct probe once: the real file names the same few folders in
-// hundreds of entries.
+// Registry keys and paths looked up through cached listings: each folder
+// (or key) on the way is listed once, and a name missing from its parent's
+// listing costs no probe at all. The real file names the same few vendor
+// folders and keys in hundreds of entries, most of them absent.
 class DetectCache {
  public:
-  bool registry(const std::wstring& key) { return cached(keys_, asciiLowered(key), registryKeyExists); }
-  bool path(const std::wstring& path) { return cached(paths_, asciiLowered(path), pathPatternExists); }
+  bool registry(std::wstring_view key) {
+    const size_t slash = key.find(L'\\');
+    const std::wstring hive = asciiLowered(key.substr(0, slash));
+    const std::wstring_view rest = slash == std::wstring_view::npos ? std::wstring_view() : key.substr(slash + 1);
+    static const struct {
+      const wchar_t* name;
+      const wchar_t* longName;
+      HKEY root;
+    } kHives[] = {{L"hkcu", L"hkey_current_user", HKEY_CURRENT_USER},
+                  {L"hklm", L"hkey_local_machine", HKEY_LOCAL_MACHINE},
+                  {L"hkcr", L"hkey_classes_root", HKEY_CLASSES_ROOT},
+                  {L"hku", L"hkey_users", HKEY_USERS},
+                  {L"hkcc", L"hkey_current_config", HKEY_CURRENT_CONFIG}};
+    for (const auto& h : kHives) {
+      if (hive != h.name && hive != h.longName) continue;
+      // Only the machine's software has a separate 32-bit view.
+      if (keyExists(h.root, KEY_WOW64_64KEY, rest)) return true;
+      return h.root == HKEY_LOCAL_MACHINE && keyExists(h.root, KEY_WOW64_32KEY, rest);
+    }
+    return false;
+  }
+
+  bool path(const std::wstring& pattern) {
+    if (hasWildcard(pattern)) {
+      auto [it, added] = patterns_.try_emplace(asciiLowered(pattern), false);
+      if (added) it->second = !expandPathPattern(pattern, /*lastMayBeFile=*/true).empty();
+      return it->second;
+    }
+    const size_t slash = pattern.find_last_of(L'\\');
+    if (slash == std::wstring::npos || slash < volumeLength(pattern)) return false;
+    const std::wstring folder = pattern.substr(0, slash);
+    if (folder.size() > volumeLength(folder) && !path(folder)) return false;
+    const Names* names = folderNames(folder.size() == volumeLength(folder) ? folder + L"\\" : folder);
+    return names && names->has(pattern.substr(slash + 1));
+  }
 
  private:
-  template <typename Probe>
-  bool cached(std::unordered_map<std::wstring, bool>& cache, const std::wstring& key, Probe probe) {
-    auto [it, added] = cache.try_emplace(key, false);
-    if (added) it->second = probe(key);
+  // One listing's names, for lookups without regard to case.
+  struct Names {
+    std::unordered_set<std::wstring> lowered;
+    std::vector<std::wstring> other;  // names with letters beyond ASCII, compared as Windows compares names
+    void add(std::wstring_view name) {
+      const bool ascii = std::all_of(name.begin(), name.end(), [](wchar_t c) { return c < 0x80; });
+      if (ascii) lowered.insert(asciiLowered(name));
+      else other.emplace_back(name);
+    }
+    bool has(std::wstring_view name) const {
+      if (lowered.count(asciiLowered(name))) return true;
+      return std::any_of(other.begin(), other.end(), [&](const std::wstring& o) { return samePathText(o, name); });
+    }
+  };
+
+  const Names* folderNames(const std::wstring& folder) {
+    auto [it, added] = folders_.try_emplace(asciiLowered(folder));
+    if (added) {
+      FolderListing listing;
+      if (listFolder(folder, listing)) {
+        it->second = std::make_unique<Names>();
+        for (const ListedEntry& e : listing.entries) it->second->add(listing.name(e));
+      }
+    }
+    return it->second.get();
+  }
+
+  // The key below the root, element by element: each key on the way has
+  // its subkeys listed once while they are few, else is probed directly.
+  bool keyExists(HKEY root, REGSAM view, std::wstring_view rest) {
+    std::wstring path;
+    while (!rest.empty()) {
+      const size_t slash = rest.find(L'\\');
+      const std::wstring_view name = rest.substr(0, slash);
+      rest = slash == std::wstring_view::npos ? std::wstring_view() : rest.substr(slash + 1);
+      if (name.empty()) continue;
+      const Names* subkeys = keyNames(root, view, path);
+      path = path.empty() ? std::wstring(name) : path + L"\\" + std::wstring(name);
+      if (subkeys ? !subkeys->has(name) : !probeKey(root, view, path)) return false;
+    }
+    return true;
+  }
+
+  bool probeKey(HKEY root, REGSAM view, const std::wstring& path) {
+    auto [it, added] = probed_.try_emplace(keyId(root, view, path), false);
+    if (added) {
+      HKEY opened = nullptr;
+      it->second = ::RegOpenKeyExW(root, path.c_str(), 0, KEY_QUERY_VALUE | view, &opened) == ERROR_SUCCESS;
+      if (opened) ::RegCloseKey(opened);
+    }
     return it->second;
   }
-  std::unordered_map<std::wstring, bool> keys_, paths_;
+
+  // Null when the key is absent or holds too many subkeys to list.
+  const Names* keyNames(HKEY root, REGSAM view, const std::wstring& path) {
+    constexpr DWORD kMaxListed = 1024;
+    auto [it, added] = keys_.try_emplace(keyId(root, view, path));
+    if (!added) return it->second.get();
+    HKEY opened = nullptr;
+    if (::RegOpenKeyExW(root, path.empty() ? nullptr : path.c_str(), 0, KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE | view,
+                        &opened) != ERROR_SUCCESS)
+      return nullptr;
+    DWORD count = 0;
+    if (::RegQueryInfoKeyW(opened, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr, nullptr,
+                           nullptr, nullptr) == ERROR_SUCCESS &&
+        count <= kMaxListed) {
+      auto names = std::make_unique<Names>();
+      wchar_t name[256];
+      for (DWORD i = 0;; ++i) {
+        DWORD length = static_cast<DWORD>(std::size(name));
+        if (::RegEnumKeyExW(opened, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        names->add(std::wstring_view(name, length));
+      }
+      it->second = std::move(names);
+    }
+    ::RegCloseKey(opened);
+    return it->second.get();
+  }
+
+  static std::wstring keyId(HKEY root, REGSAM view, const std::wstring& path) {
+    return std::to_wstring(reinterpret_cast<uintptr_t>(root)) + L":" + std::to_wstring(view) + L":" +
+           asciiLowered(path);
+  }
+
+  std::unordered_map<std::wstring, bool> patterns_, probed_;
+  std::unordered_map<std::wstring, std::unique_ptr<Names>> folders_, keys_;
 };
 
 }  // namespace

@@ -2,19 +2,28 @@
 
 #include <windows.h>
 
-#include <cwctype>
-
-#include "rules/ascii_case.h"
 #include "win/utf.h"
 
 namespace ravel {
 
 namespace {
 
+bool isBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\v' || c == L'\f'; }
+
 std::wstring_view trimmed(std::wstring_view s) {
-  while (!s.empty() && std::iswspace(s.front())) s.remove_prefix(1);
-  while (!s.empty() && std::iswspace(s.back())) s.remove_suffix(1);
+  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
   return s;
+}
+
+// ASCII text equal without regard to case to a lower-case literal.
+bool equalsLower(std::wstring_view s, std::wstring_view lower) {
+  if (s.size() != lower.size()) return false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const wchar_t c = s[i] >= L'A' && s[i] <= L'Z' ? static_cast<wchar_t>(s[i] - L'A' + L'a') : s[i];
+    if (c != lower[i]) return false;
+  }
+  return true;
 }
 
 std::vector<std::wstring_view> split(std::wstring_view s, wchar_t by) {
@@ -27,10 +36,10 @@ std::vector<std::wstring_view> split(std::wstring_view s, wchar_t by) {
   }
 }
 
-// The key's name without its number: "FileKey12" -> "filekey".
-std::wstring keyKind(std::wstring_view key) {
+// The key's name without its number: "FileKey12" -> "FileKey".
+std::wstring_view keyKind(std::wstring_view key) {
   while (!key.empty() && key.back() >= L'0' && key.back() <= L'9') key.remove_suffix(1);
-  return asciiLowered(key);
+  return key;
 }
 
 bool parseFileKey(std::wstring_view key, std::wstring_view value, RuleFileKey& out) {
@@ -47,9 +56,9 @@ bool parseFileKey(std::wstring_view key, std::wstring_view value, RuleFileKey& o
     out.Patterns.emplace_back(pattern);
   }
   if (parts.size() == 3) {
-    const std::wstring flag = asciiLowered(trimmed(parts[2]));
-    if (flag == L"recurse") out.Recurse = true;
-    else if (flag == L"removeself") out.Recurse = out.RemoveSelf = true;
+    const std::wstring_view flag = trimmed(parts[2]);
+    if (equalsLower(flag, L"recurse")) out.Recurse = true;
+    else if (equalsLower(flag, L"removeself")) out.Recurse = out.RemoveSelf = true;
     else return false;
   }
   return !out.Folder.empty() && !out.Patterns.empty();
@@ -58,37 +67,37 @@ bool parseFileKey(std::wstring_view key, std::wstring_view value, RuleFileKey& o
 // False for a key that is not understood; `ignored` for a registry one.
 bool parseExcludeKey(std::wstring_view key, std::wstring_view value, RuleExcludeKey& out, bool& ignored) {
   const std::vector<std::wstring_view> parts = split(value, L'|');
-  const std::wstring kind = asciiLowered(trimmed(parts[0]));
-  ignored = kind == L"reg";
+  const std::wstring_view kind = trimmed(parts[0]);
+  ignored = equalsLower(kind, L"reg");
   if (ignored) return true;
   out.Key = std::wstring(key);
   if (parts.size() < 2 || parts.size() > 3) return false;
   out.Folder = std::wstring(trimmed(parts[1]));
   if (parts.size() == 3) out.Pattern = std::wstring(trimmed(parts[2]));
   if (out.Folder.empty() || out.Pattern.find_first_of(L"\\/") != std::wstring::npos) return false;
-  if (kind == L"file") return !out.Pattern.empty();
-  if (kind != L"path") return false;
+  if (equalsLower(kind, L"file")) return !out.Pattern.empty();
+  if (!equalsLower(kind, L"path")) return false;
   out.WholeTree = true;
   return true;
 }
 
 void addKey(RuleEntry& entry, std::wstring_view key, std::wstring_view value) {
-  const std::wstring kind = keyKind(key);
-  if (kind == L"langsecref") {
+  const std::wstring_view kind = keyKind(key);
+  if (equalsLower(kind, L"langsecref")) {
     entry.LangSecRef = _wtoi(std::wstring(value).c_str());
-  } else if (kind == L"section") {
+  } else if (equalsLower(kind, L"section")) {
     entry.Section = std::wstring(value);
-  } else if (kind == L"detect") {
+  } else if (equalsLower(kind, L"detect")) {
     entry.Detects.emplace_back(value);
-  } else if (kind == L"detectfile") {
+  } else if (equalsLower(kind, L"detectfile")) {
     entry.DetectFiles.emplace_back(value);
-  } else if (kind == L"warning") {
+  } else if (equalsLower(kind, L"warning")) {
     entry.Warning = std::wstring(value);
-  } else if (kind == L"filekey") {
+  } else if (equalsLower(kind, L"filekey")) {
     RuleFileKey fileKey;
     if (parseFileKey(key, value, fileKey)) entry.FileKeys.push_back(std::move(fileKey));
     else entry.Unusable.push_back({std::wstring(key), kReasonMalformed});
-  } else if (kind == L"excludekey") {
+  } else if (equalsLower(kind, L"excludekey")) {
     RuleExcludeKey exclude;
     bool ignored = false;
     if (!parseExcludeKey(key, value, exclude, ignored)) {
@@ -97,7 +106,7 @@ void addKey(RuleEntry& entry, std::wstring_view key, std::wstring_view value) {
     } else if (!ignored) {
       entry.ExcludeKeys.push_back(std::move(exclude));
     }
-  } else if (kind == L"regkey") {
+  } else if (equalsLower(kind, L"regkey")) {
     entry.Unusable.push_back({std::wstring(key), kReasonRegistry});
   }
   // Every other key (DetectOS, SpecialDetect, Default, ...) belongs to
