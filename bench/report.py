@@ -110,8 +110,7 @@ def main(results, out, command, rounds):
     if size is not None:
         row("read, parse, bound and detect a rules file (%s entries, %s)"
             % ("{:,.0f}".format(median(runs, "rules.load", "files")), megabytes(size)), "rules.load")
-        load = median(runs, "rules.load", "seconds")
-        target("rules file parse and detect ≤ 300 ms", load * 1000, 300, "ms")
+        target("rules file parse and detect ≤ 300 ms", median(runs, "rules.load", "seconds") * 1000, 300, "ms")
     row("scan of a rule, 200,000-file tree (one RECURSE FileKey)", "rules.scan", "rules.raw")
     baseline("raw FindFirstFileExW loop", "rules.raw")
     target("rule scan ≤ 1.15 × raw listing loop", over("rules.scan", "rules.raw"), 1.15)
