@@ -5,6 +5,7 @@
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/options.h"
+#include "engine/err_text.h"
 #include "fs/read_whole_file.h"
 #include "rules/rule_set.h"
 #include "staging/guarded_file.h"
@@ -53,7 +54,7 @@ int listRules(bool json) {
 int importRules(const std::wstring& file) {
   std::string bytes;
   if (MaybeError e = readWholeFile(file, kRulesFileLimit, bytes)) {
-    err("ravelmoss-cli: rules import: " + narrow(e->message) + "\n");
+    err("ravelmoss-cli: rules import: " + narrow(errorText(*e)) + "\n");
     return kExitNotWritten;
   }
   const RuleSet rules = prepareRules(decodeRulesText(bytes));
@@ -67,7 +68,7 @@ int importRules(const std::wstring& file) {
     return kExitNotWritten;
   }
   if (MaybeError e = writeDataFile(target, bytes)) {
-    err("ravelmoss-cli: rules import: " + narrow(e->message) + "\n");
+    err("ravelmoss-cli: rules import: " + narrow(errorText(*e)) + "\n");
     return kExitNotWritten;
   }
   out("imported " + std::to_string(rules.entries.size()) + " rules; " + std::to_string(rules.detectedCount()) +

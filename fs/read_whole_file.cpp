@@ -17,7 +17,7 @@ MaybeError readWholeFile(const std::wstring& path, size_t limit, std::string& ou
   LARGE_INTEGER size{};
   if (!::GetFileSizeEx(file.get(), &size)) return lastFileError(L"stat", path);
   if (size.QuadPart < 0 || static_cast<unsigned long long>(size.QuadPart) > limit)
-    return programError(L"read", path, L"文件过大", ERROR_FILE_TOO_LARGE);
+    return fileError(L"read", path, ERROR_FILE_TOO_LARGE);
   out.resize(static_cast<size_t>(size.QuadPart));
   size_t done = 0;
   while (done < out.size()) {
