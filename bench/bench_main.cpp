@@ -17,7 +17,8 @@ constexpr wchar_t kUsage[] =
     L"  DATA is the folder LOCALAPPDATA points to for the run (the data folder is DATA\\Ravelmoss)\n"
     L"  figures: scan DIR | scan-raw DIR | collect DIR | stage DIR | stage-raw DIR | delete DIR |\n"
     L"           delete-as-on-windows DIR | delete-raw DIR | manifest-save N | manifest-text N |\n"
-    L"           manifest-write-raw N | manifest-load | manifest-read-raw\n";
+    L"           manifest-write-raw N | manifest-load | manifest-read-raw | rules-load FILE |\n"
+    L"           rule-scan DIR\n";
 
 bool is(const wchar_t* a, const wchar_t* b) { return std::wcscmp(a, b) == 0; }
 
@@ -54,6 +55,8 @@ int wmain(int argc, wchar_t** argv) {
   else if (is(figure, L"manifest-write-raw")) report = rawManifestWrite(count);
   else if (is(figure, L"manifest-load")) report = engineManifestLoad();
   else if (is(figure, L"manifest-read-raw")) report = rawManifestRead();
+  else if (is(figure, L"rules-load")) report = engineRulesLoad(arg);
+  else if (is(figure, L"rule-scan")) report = engineRuleScan(arg);
   else {
     std::fwprintf(stderr, L"%ls", kUsage);
     return 2;

@@ -20,6 +20,10 @@ Report engineManifestSave(int64_t entries);
 // manifestJson alone: the part of a save that is not I/O.
 Report engineManifestText(int64_t entries);
 Report engineManifestLoad();
+// Reading, parsing, bounding and detecting a rules file.
+Report engineRulesLoad(const std::wstring& file);
+// The scan of a rule whose one FileKey is `folder`, recursive, every name.
+Report engineRuleScan(const std::wstring& folder);
 
 Report rawScan(const std::wstring& folder);
 // Moves every file below `folder` into the staging layout of batch "raw".

@@ -29,6 +29,34 @@ def make_flat(folder, files):
     make_tree(folder, files, [])
 
 
+def make_rules(path, entries):
+    """A rules file in the winapp2.ini format of `entries` entries, about
+    450 bytes each as in the real file: detection by a folder or a registry
+    key, FileKeys in the user's folders and in the system's, RegKeys."""
+    rng = random.Random(11)
+    groups = [3021, 3022, 3023, 3024, 3025, 3026, 3029, 3006]
+    lines = ["; Version: bench", "; # of entries: %d" % entries, ""]
+    for i in range(entries):
+        vendor, app = "Vendor%03d" % (i % 500), "Program %04d" % i
+        lines.append("[%s %s *]" % (vendor, app))
+        lines.append("LangSecRef=%d" % groups[i % len(groups)])
+        if i % 2:
+            lines.append("Detect=HKCU\\Software\\%s\\%s" % (vendor, app))
+        else:
+            lines.append("DetectFile=%%LocalAppData%%\\%s\\%s" % (vendor, app))
+        if i % 10 == 0:
+            lines.append("Warning=This also removes the saved sessions of %s." % app)
+        lines.append("FileKey1=%%LocalAppData%%\\%s\\%s\\User Data\\*\\*Cache*|*.*|RECURSE" % (vendor, app))
+        lines.append("FileKey2=%%AppData%%\\%s\\%s\\Logs|*.log;*.txt;*.old" % (vendor, app))
+        lines.append("FileKey3=%%ProgramFiles%%\\%s\\%s\\Updates|*.*|REMOVESELF" % (vendor, app))
+        lines.append("ExcludeKey1=FILE|%%LocalAppData%%\\%s\\%s\\|settings.ini" % (vendor, app))
+        for k in range(rng.randint(1, 2)):
+            lines.append("RegKey%d=HKCU\\Software\\%s\\%s\\Recent%d" % (k + 1, vendor, app, k))
+        lines.append("")
+    with open(path, "w", newline="\r\n") as f:
+        f.write("\n".join(lines))
+
+
 def all_files(root):
     for folder, _, names in os.walk(root):
         for name in names:
@@ -68,8 +96,10 @@ def main(argv):
         stage(args[0], args[1])
     elif command == "delete":
         delete(args[0])
+    elif command == "rules":
+        make_rules(args[0], int(args[1]))
     else:
-        sys.exit("usage: native.py tree DIR FILES FAN... | flat DIR FILES | stage SRC BATCH | delete SRC")
+        sys.exit("usage: native.py tree DIR FILES FAN... | flat DIR FILES | stage SRC BATCH | delete SRC | rules FILE ENTRIES")
 
 
 if __name__ == "__main__":

@@ -106,6 +106,15 @@ def main(results, out, command, rounds):
     target("delete ≤ 1.5 × raw DeleteFileW loop, under Wine (with its per-file name check)",
            over("delete20000.engine", "delete20000.raw"), 1.5)
 
+    size = median(runs, "rules.load", "bytes")
+    if size is not None:
+        row("read, parse, bound and detect a rules file (%s entries, %s)"
+            % ("{:,.0f}".format(median(runs, "rules.load", "files")), megabytes(size)), "rules.load")
+        target("rules file parse and detect ≤ 300 ms", median(runs, "rules.load", "seconds") * 1000, 300, "ms")
+    row("scan of a rule, 200,000-file tree (one RECURSE FileKey)", "rules.scan", "rules.raw")
+    baseline("raw FindFirstFileExW loop", "rules.raw")
+    target("rule scan ≤ 1.15 × raw listing loop", over("rules.scan", "rules.raw"), 1.15)
+
     for prefix, text in (("manifest", "100,000"), ("manifest1m", "1,000,000")):
         entries = median(runs, prefix + ".save", "files")
         size = median(runs, prefix + ".save", "bytes")

@@ -32,7 +32,7 @@ struct CleanRequest {
 
 // Reads the words of a clean into the request; the fault names what was
 // wrong, and is empty for a sound request.
-std::string parse(const Args& args, const CategoryList& cats, CleanRequest& request) {
+std::string parse(const Args& args, const CategoryList& cats, const RuleSet& rules, CleanRequest& request) {
   CommandArgs given(args, {L"--recommended", L"--yes", L"--json", L"--scheduled"}, SIZE_MAX, "category id");
   if (!given.fault().empty()) return given.fault();
   request.recommended = given.has(L"--recommended");
@@ -42,7 +42,7 @@ std::string parse(const Args& args, const CategoryList& cats, CleanRequest& requ
   for (const std::wstring& word : given.words()) {
     const std::string id = narrow(word);
     const Category* c = findCategory(cats, id);
-    if (!c) return unknownCategoryText(cats, id);
+    if (!c) return unknownIdText(cats, rules, id);
     if (c->Disabled) return "category " + id + " is disabled by the administrator (policy DisabledCategories)";
     request.ids.push_back(id);
   }
@@ -118,10 +118,11 @@ nlohmann::ordered_json resultsJson(const CleanRunResult& run, const CleanTotals&
 
 // clean (--recommended | ID...) [--yes] [--json]
 int cleanCommand(const Args& args) {
-  CategoryList cats = buildCategories();
+  RuleSet rules;
+  CategoryList cats = categoriesAndRules(rules);
   applyPolicy(processPolicy(), cats);
   CleanRequest request;
-  if (std::string fault = parse(args, cats, request); !fault.empty()) return usageError(fault);
+  if (std::string fault = parse(args, cats, rules, request); !fault.empty()) return usageError(fault);
   // Only a person at a console can answer; NUL and pipes cannot.
   if (!request.yes && !stdinIsConsole()) {
     err("ravelmoss-cli: clean: refusing to clean without --yes when standard input is not a console\n");

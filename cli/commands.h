@@ -7,6 +7,7 @@
 
 #include "cli/usage.h"
 #include "engine/category.h"
+#include "rules/rule_set.h"
 
 namespace ravel::cli {
 
@@ -21,6 +22,7 @@ constexpr int kExitNoBatch = 3;   // no batch has the id given
 constexpr int kExitInternal = 4;  // out of memory, or a failure nobody foresaw
 constexpr int kExitBatchBusy = 5;  // a clean is still writing the batch, or another program holds its manifest
 constexpr int kExitTaskScheduler = 6;  // the Task Scheduler could not be reached, or refused the change
+constexpr int kExitNotWritten = 7;  // a rules file could not be read, or not written into the data folder
 
 int scanCommand(const Args& args);
 int previewCommand(const Args& args);
@@ -30,9 +32,20 @@ int batchesCommand(const Args& args);
 int restoreCommand(const Args& args);
 int purgeCommand(const Args& args);
 int scheduleCommand(const Args& args);
+int rulesCommand(const Args& args);
+int excludeCommand(const Args& args);
 
-// "unknown category nosuch (known: usertemp, systemp, ...)".
+// "unknown category nosuch (known: usertemp, systemp, ...)", the rules
+// left out of the list.
 std::string unknownCategoryText(const CategoryList& cats, std::string_view id);
+
+// The twelve categories, then one per detected rules entry of the data
+// folder's rules file (loaded into `rules`).
+CategoryList categoriesAndRules(RuleSet& rules);
+// True for "winapp2:..." ids.
+bool isRuleId(std::string_view id);
+// Why an id names no category or detected rule, naming the id.
+std::string unknownIdText(const CategoryList& cats, const RuleSet& rules, std::string_view id);
 
 // Scans the categories in turn, each with a progress line of its own while
 // `line` is shown. A scan sets each tick to the recommendation.

@@ -31,6 +31,8 @@ int dispatch(const Args& words) {
       {L"restore", restoreCommand},
       {L"purge", purgeCommand},
       {L"schedule", scheduleCommand},
+      {L"rules", rulesCommand},
+      {L"exclude", excludeCommand},
   };
   auto command = kCommands.find(name);
   if (command == kCommands.end())

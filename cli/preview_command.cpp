@@ -17,9 +17,10 @@ int previewCommand(const Args& args) {
   if (given.words().empty()) return usageError("missing category id");
   const bool json = given.has(L"--json");
   const std::string id = narrow(given.words()[0]);
-  CategoryList cats = buildCategories();
+  RuleSet rules;
+  CategoryList cats = categoriesAndRules(rules);
   const Category* category = findCategory(cats, id);
-  if (!category) return usageError(unknownCategoryText(cats, id));
+  if (!category) return usageError(unknownIdText(cats, rules, id));
 
   Collection c = collectFiles(*category);
   nlohmann::ordered_json list = nlohmann::ordered_json::array();

@@ -15,9 +15,11 @@ namespace ravel::cli {
 namespace {
 
 nlohmann::ordered_json categoryJson(const Category& c) {
-  return {{"id", c.ID},           {"name", narrow(c.Name)},   {"stage", c.Stage},
+  nlohmann::ordered_json json = {{"id", c.ID},           {"name", narrow(c.Name)},   {"stage", c.Stage},
           {"defaultOn", c.DefaultOn}, {"exists", c.Exists.load()}, {"size", c.Size.load()},
           {"count", c.Count.load()}, {"scanSkips", c.ScanSkips.load()}, {"checked", c.Checked.load()}};
+  if (isRuleId(c.ID)) json["rule"] = true;
+  return json;
 }
 
 std::string tableRow(const Category& c) {
@@ -38,7 +40,8 @@ std::string tableRow(const Category& c) {
 
 std::string unknownCategoryText(const CategoryList& cats, std::string_view id) {
   std::string text = "unknown category " + std::string(id) + " (known:";
-  for (const auto& c : cats) text += (c == cats.front() ? " " : ", ") + c->ID;
+  for (const auto& c : cats)
+    if (!isRuleId(c->ID)) text += (c == cats.front() ? " " : ", ") + c->ID;
   return text + ")";
 }
 
@@ -68,7 +71,8 @@ int scanCommand(const Args& args) {
   CommandArgs given(args, {L"--json"}, 0, "");
   if (!given.fault().empty()) return usageError(given.fault());
   const bool json = given.has(L"--json");
-  CategoryList cats = buildCategories();
+  RuleSet rules;
+  CategoryList cats = categoriesAndRules(rules);
   applyPolicy(processPolicy(), cats);
   std::vector<Category*> all;
   for (const auto& c : cats) all.push_back(c.get());
@@ -78,7 +82,7 @@ int scanCommand(const Args& args) {
   if (json) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const auto& c : cats) list.push_back(categoryJson(*c));
-    out(list.dump(2) + "\n");
+    out(list.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n");
     return kExitOk;
   }
   int64_t total = 0;

@@ -13,7 +13,7 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: ravelmoss-cli <command> [options]\n"
     "commands:\n"
-    "  scan [--json]                             weigh the twelve categories\n"
+    "  scan [--json]                             weigh the twelve categories and the detected rules\n"
     "  preview ID [--json]                       list the files a clean of ID would take now\n"
     "  clean (--recommended | ID...) [--yes] [--json]\n"
     "                                            clean those categories as one run\n"
@@ -25,6 +25,11 @@ constexpr std::string_view kUsage =
     "  schedule (daily | weekly DAY | monthly N) --at HH:MM [--low-disk]\n"
     "                                            clean the recommended categories then (DAY: mon…sun)\n"
     "  schedule off                              no scheduled cleaning\n"
+    "  rules [--json]                            the winapp2.ini rules: detected, not found or unusable\n"
+    "  rules import FILE                         use FILE as the rules (kept in the data folder)\n"
+    "  exclude [--json]                          the places no scan or clean touches\n"
+    "  exclude add PATH[|PATTERN]                never touch PATH (or its files matching PATTERN)\n"
+    "  exclude remove PATH[|PATTERN]             take an exclusion off the list\n"
     "  help, -h, --help                          this text\n"
     "  --version                                 the program's version\n";
 
@@ -37,7 +42,8 @@ constexpr std::string_view kExitCodes =
     "  3  no batch has the id given (restore, purge)\n"
     "  4  internal error (out of memory, an unexpected failure)\n"
     "  5  the batch is busy: a clean is still writing it (restore, purge)\n"
-    "  6  the Task Scheduler could not be reached or refused the change (schedule)\n";
+    "  6  the Task Scheduler could not be reached or refused the change (schedule)\n"
+    "  7  a rules file could not be read or written (rules import)\n";
 
 }  // namespace
 

@@ -22,7 +22,7 @@ void Category::scan() {
   if (isRecycle()) {
     for (const std::wstring& dir : recycleBinDirs()) {
       Exists = true;
-      ScanSkips += walkUnit(dir, unitTree, {}, true, add);
+      ScanSkips += walkUnit(scanUnit{dir, unitTree, {}, true}, add);
     }
   } else {
     for (const scanUnit& unit : resolvedUnits(*this)) {

@@ -21,6 +21,15 @@ enum unitKind : int {
 };
 
 using NameFilter = std::function<bool(std::wstring_view name)>;
+using PathFilter = std::function<bool(std::wstring_view path)>;
+
+// What a clean does with the folders a tree walk met, once their files
+// have gone.
+enum class FolderCleanup {
+  emptyOnes,       // every one left empty is removed; the location itself stays
+  none,            // all stay
+  emptiedAndSelf,  // those this clean emptied, the location itself included
+};
 
 struct scanUnit {
   std::wstring path;
@@ -31,6 +40,10 @@ struct scanUnit {
   // USERPROFILE), which anything running as the user can set: it is used
   // only within bounds (see location_roots.h).
   bool userRoot = false;
+  // Only files whose full path this accepts are taken, whatever the kind;
+  // empty takes every file.
+  PathFilter keep;
+  FolderCleanup folders = FolderCleanup::emptyOnes;
 };
 
 struct fileItem {
@@ -50,6 +63,7 @@ struct Category {
   std::function<void()> prepareClean;
   std::function<void()> finishClean;
   std::string special;  // "recycle" selects the recycle-bin handling
+  std::wstring Warning;  // asked about before the category is ticked; empty for none
 
   // The last scan's results and the tick. A scan or clean task writes them
   // while the UI thread paints them, so each is read and written whole.

@@ -1,6 +1,7 @@
 #include "engine/clean_category.h"
 
 #include <memory>
+#include <unordered_set>
 
 #include "common/path_text.h"
 #include "engine/location_roots.h"
@@ -16,16 +17,45 @@ namespace {
 
 // The folder a location's entries are reached from: the location itself,
 // or for a single-file location the folder that holds it.
+// A location that removes itself when emptied is reached from its parent,
+// which holds it.
 std::wstring anchorOf(const scanUnit& unit) {
-  return unit.kind == unitFile ? parentPath(unit.path) : unit.path;
+  return unit.kind == unitFile || unit.folders == FolderCleanup::emptiedAndSelf ? parentPath(unit.path) : unit.path;
 }
 
 void collectUnit(Collection& c, const std::wstring& anchorPath, const scanUnit& unit) {
   uint32_t anchor = static_cast<uint32_t>(c.anchors.size());
   c.anchors.emplace_back(anchorPath);
+  std::vector<std::wstring> own;
+  if (unit.folders == FolderCleanup::emptiedAndSelf) own.push_back(unit.path);
   walkUnit(unit, [&](std::wstring_view path, int64_t size, FileTime modTime) { c.files.add(path, size, modTime, anchor); },
-           &c.folders);
+           unit.folders == FolderCleanup::none ? nullptr : &own);
+  if (unit.folders == FolderCleanup::emptiedAndSelf) c.onlyIfEmptied.insert(c.onlyIfEmptied.end(), own.begin(), own.end());
+  c.folders.insert(c.folders.end(), std::make_move_iterator(own.begin()), std::make_move_iterator(own.end()));
 }
+
+// The folders of `onlyIfEmptied` that held a file this clean took: each
+// handled file's folder and the folders above it, as far as they are in
+// that list.
+class EmptiedFolders {
+ public:
+  explicit EmptiedFolders(const std::vector<std::wstring>& onlyIfEmptied)
+      : restricted_(onlyIfEmptied.begin(), onlyIfEmptied.end()) {}
+  void took(std::wstring_view path) {
+    if (restricted_.empty()) return;
+    for (size_t slash = path.find_last_of(L'\\'); slash != std::wstring_view::npos;
+         slash = path.find_last_of(L'\\', slash - 1)) {
+      std::wstring folder(path.substr(0, slash));
+      if (!restricted_.count(folder) || !emptied_.insert(std::move(folder)).second) break;
+      if (slash == 0) break;
+    }
+  }
+  bool mayRemove(const std::wstring& folder) const { return !restricted_.count(folder) || emptied_.count(folder); }
+
+ private:
+  std::unordered_set<std::wstring> restricted_;
+  std::unordered_set<std::wstring> emptied_;
+};
 
 class Accounting {
  public:
@@ -129,6 +159,7 @@ void cleanCollection(Collection& c, StagingArea* staging, const ProgressFn& prog
   std::wstring path;
   size_t planned = 0;  // files announced to the staging area so far
   MaybeError planError;
+  EmptiedFolders emptied(c.onlyIfEmptied);
   for (size_t i = 0; i < n && !cancelled(control); ++i) {
     if (staging && i == planned) {
       std::vector<PlannedStage> next;
@@ -147,6 +178,7 @@ void cleanCollection(Collection& c, StagingArea* staging, const ProgressFn& prog
       account.failed(*error);
     } else {
       account.done(c.files.fileSize(i));
+      emptied.took(path);
       if (staging && control.staged) control.staged();
     }
     ++handled;
@@ -156,6 +188,7 @@ void cleanCollection(Collection& c, StagingArea* staging, const ProgressFn& prog
   // Parents come before their children in the walk's list, so the reverse
   // order empties each folder's subfolders before the folder itself.
   for (auto it = c.folders.rbegin(); it != c.folders.rend(); ++it) {
+    if (!emptied.mayRemove(*it)) continue;
     for (uint32_t a = 0; a < c.anchors.size(); ++a) {
       if (!locationOf(a).holds(*it)) continue;
       locationOf(a).removeIfEmpty(*it);

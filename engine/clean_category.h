@@ -35,6 +35,9 @@ struct Collection {
   std::vector<std::wstring> anchors;
   FileList files;
   std::vector<std::wstring> folders;
+  // Folders removed only when this clean emptied them (FolderCleanup::
+  // emptiedAndSelf): one of their files went and nothing is left.
+  std::vector<std::wstring> onlyIfEmptied;
 };
 
 // How a clean run steers one category's clean.

@@ -21,9 +21,10 @@ using VisitFn = std::function<void(std::wstring_view path, int64_t size, FileTim
 int64_t walkUnit(std::wstring_view path, unitKind kind, const NameFilter& match, bool exempt,
                  const VisitFn& visit, std::vector<std::wstring>* folders = nullptr);
 
-inline int64_t walkUnit(const scanUnit& unit, const VisitFn& visit, std::vector<std::wstring>* folders = nullptr) {
-  return walkUnit(unit.path, unit.kind, unit.match, unit.exempt, visit, folders);
-}
+// Walks one location as a scan or a clean sees it: the files its `keep`
+// filter refuses and those the user's exclusions name are passed over, and
+// no folder an exclusion covers is reported.
+int64_t walkUnit(const scanUnit& unit, const VisitFn& visit, std::vector<std::wstring>* folders = nullptr);
 
 // A file unit: the path exists and is not a folder; other kinds: it is a
 // folder. Links are followed.

@@ -38,6 +38,17 @@ std::wstring localAppData() {
 
 std::wstring homeDir() { return absoluteEnv(L"USERPROFILE"); }
 
+std::wstring knownUserFolder(UserFolder folder) {
+  switch (folder) {
+    case UserFolder::localLow: return knownFolder(FOLDERID_LocalAppDataLow);
+    case UserFolder::documents: return knownFolder(FOLDERID_Documents);
+    case UserFolder::pictures: return knownFolder(FOLDERID_Pictures);
+    case UserFolder::music: return knownFolder(FOLDERID_Music);
+    case UserFolder::videos: return knownFolder(FOLDERID_Videos);
+  }
+  return {};
+}
+
 std::vector<std::wstring> systemFolders() {
   std::vector<std::wstring> folders;
   wchar_t windows[MAX_PATH + 1] = {};

@@ -1,5 +1,6 @@
 #include "settings/process_settings.h"
 
+#include "engine/exclusions.h"
 #include "engine/recent_guard.h"
 
 namespace ravel {
@@ -13,6 +14,12 @@ Settings* processSettings() { return g_settings.load(std::memory_order_acquire);
 void installProcessSettings(Settings* settings) {
   g_settings.store(settings, std::memory_order_release);
   useRecentGuardFlag(settings ? &settings->RecentGuard : nullptr);
+  if (settings) installExclusions(*settings);
+  else useExclusions(nullptr);
+}
+
+void installExclusions(const Settings& settings) {
+  useExclusions(std::make_shared<const ExclusionList>(settings.Exclusions));
 }
 
 }  // namespace ravel

@@ -10,7 +10,10 @@ namespace ravel {
 // by whoever installed it and must outlive every reader.
 Settings* processSettings();
 // Installs the record (null uninstalls it) and plugs its RecentGuard flag
-// into the walks.
+// and its exclusions into the walks.
 void installProcessSettings(Settings* settings);
+// Makes the walks follow the record's exclusions as they are now: after a
+// change to the list.
+void installExclusions(const Settings& settings);
 
 }  // namespace ravel

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/window_bounds.h"
 
@@ -21,6 +22,10 @@ struct Settings {
   std::atomic<bool> RecentGuard{true};    // read by every walk
   std::atomic<bool> AutoPurge{true};      // read by the start-up purge task
   std::atomic<bool> AutoMigrated{false};
+  // Folders ("folder") and file types in folders ("folder|pattern") that no
+  // scan or clean touches, as the user gave them. UI thread only: the walks
+  // follow the list installed with installExclusions (process_settings.h).
+  std::vector<std::wstring> Exclusions;
 };
 
 // A new record from the settings file; the defaults when the file is

@@ -5,6 +5,7 @@
 #include "data/data_files.h"
 #include "data/data_folder.h"
 #include "settings/settings.h"
+#include "win/utf.h"
 
 namespace ravel {
 
@@ -39,8 +40,14 @@ class SettingsReader : public JsonReader {
 
   bool value(const JsonValue& v) override {
     if (place().empty()) return v.kind == JsonValue::null;
+    if (exclusionsOpen_ && place().size() == 2) {
+      std::wstring text;
+      if (v.kind != JsonValue::text || !readValue(v, text)) return false;
+      s_.Exclusions.push_back(std::move(text));
+      return true;
+    }
     if (place().size() == 1) {
-      if (at({"bounds"})) return v.kind == JsonValue::null;
+      if (at({"bounds"}) || at({"exclusions"})) return v.kind == JsonValue::null;
       for (const FlagKey& f : kFlags)
         if (at({lowered(f.key)})) {
           bool flag = false;
@@ -65,10 +72,17 @@ class SettingsReader : public JsonReader {
         bounds_ = winBounds{};
         return true;
       }
+      if (at({"exclusions"})) {
+        if (!array) return false;
+        exclusionsOpen_ = true;
+        s_.Exclusions.clear();  // the last member of that name wins
+        return true;
+      }
       for (const FlagKey& f : kFlags)
         if (at({lowered(f.key)})) return false;
       return true;
     }
+    if (exclusionsOpen_ && place().size() == 2) return false;  // only texts in the list
     if (boundsOpen_ && place().size() == 2)
       for (const char* key : {"x", "y", "w", "h"})
         if (at({"bounds", key})) return false;
@@ -79,6 +93,7 @@ class SettingsReader : public JsonReader {
       boundsOpen_ = false;
       s_.Bounds = bounds_;
     }
+    if (exclusionsOpen_ && at({"exclusions"})) exclusionsOpen_ = false;
     return true;
   }
   void rawKey(size_t depth, const std::string& key) override {
@@ -96,6 +111,7 @@ class SettingsReader : public JsonReader {
   Settings& s_;
   winBounds bounds_;
   bool boundsOpen_ = false;
+  bool exclusionsOpen_ = false;
 };
 
 }  // namespace
@@ -130,6 +146,9 @@ std::string settingsJson(const Settings& settings) {
     root["bounds"] = std::move(bounds);
   }
   for (const FlagKey& f : kFlags) root[f.key] = (settings.*f.flag).load();
+  Json exclusions = Json::array();
+  for (const std::wstring& e : settings.Exclusions) exclusions.push_back(narrow(e));
+  root["exclusions"] = std::move(exclusions);
   return jsonText(root);
 }
 

@@ -6,7 +6,9 @@
 #include "engine/catalogue.h"
 #include "engine/clean_category.h"
 #include "engine/location_roots.h"
+#include "engine/resolvers.h"
 #include "fs/canonical_path.h"
+#include "fs/known_folders.h"
 #include "fs/file_ops.h"
 #include "fs/folder_chain.h"
 #include "staging/batch_paths.h"
@@ -118,7 +120,8 @@ class Restorer {
       return L"原位置所在的磁盘不可用";
     const std::wstring name = leafName(folded);
     const std::wstring destination = joinPath(missing.empty() ? base.finalPath() : joinPath(base.finalPath(), missing), name);
-    if (!insideStagedLocation(locations_, destination)) return L"原位置不在任何暂存类别的清理位置之内";
+    if (!insideStagedLocation(locations_, destination) && !insideRuleBounds(destination))
+      return L"原位置不在任何暂存类别的清理位置之内";
     FolderChain chain(base);
     const HeldFolder* folder = nullptr;
     // Only now is anything created.
@@ -129,8 +132,17 @@ class Restorer {
   }
 
  private:
+  // Where a rule may have taken the file: the user's own profile folder,
+  // outside the data folder (rules/rule_paths.h keeps a clean to the same).
+  bool insideRuleBounds(const std::wstring& file) const {
+    return !profile_.empty() && file.size() > profile_.size() && isSameOrBelow(file, profile_) &&
+           (dataFolder_.empty() || !isSameOrBelow(file, dataFolder_));
+  }
+
   const batchManifest& manifest_;
   std::vector<scanUnit> locations_;
+  const std::wstring profile_ = homeDir().empty() ? std::wstring() : canonicalPath(homeDir());
+  const std::wstring dataFolder_ = canonicalPath(dataDir());
   HeldFolder stagingFolder_;
   MaybeError folderError_;
 };

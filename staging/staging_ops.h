@@ -23,8 +23,9 @@ struct RestoreCounts {
 // its batch's own numbered file and whose original path is absolute and
 // free of "." and ".." is moved, and only into the place where its
 // original folder really is now (links that lead there are followed), when
-// that place lies inside a location a staged category cleans or the data
-// folder's "recovered" folder. Nothing is created before the staged file
+// that place lies inside a location a staged category cleans, inside the
+// user's profile folder outside the data folder (where rules clean), or
+// in the data folder's "recovered" folder. Nothing is created before the staged file
 // and the destination are known good; the move goes through a handle on
 // the destination folder. An entry whose staged file is gone while its
 // original place holds a file of its size was restored by an earlier,

@@ -15,3 +15,6 @@ add_dependencies(cli_clean_test ravelmoss-cli)
 # Kills, two processes at once and held files, through the console program.
 ravel_add_test(cli_crash_test SOURCES test_main.cpp cli_crash_test.cpp LIBS ravel_engine nlohmann_json_headers)
 add_dependencies(cli_crash_test ravelmoss-cli)
+# winapp2.ini rules: reading, bounds, detection, and their categories'
+# scans, cleans and restores under the user's exclusions.
+ravel_add_test(rules_test SOURCES test_main.cpp rules_test.cpp LIBS ravel_rules ravel_clean ravel_settings FIXTURES links)

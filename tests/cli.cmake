@@ -5,3 +5,6 @@ ravel_add_test(cli_options_test SOURCES test_main.cpp cli_options_test.cpp LIBS 
 add_dependencies(cli_options_test ravelmoss-cli)
 ravel_add_test(cli_console_test SOURCES test_main.cpp cli_console_test.cpp)
 add_dependencies(cli_console_test ravelmoss-cli)
+# Rules and exclusions through the console program, against the disk.
+ravel_add_test(cli_rules_test SOURCES test_main.cpp cli_rules_test.cpp LIBS ravel_win nlohmann_json_headers)
+add_dependencies(cli_rules_test ravelmoss-cli)

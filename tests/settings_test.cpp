@@ -98,18 +98,45 @@ TEST_F(SettingsFile, WritesTheExactBytesAndReadsThemBack) {
   saveSettings(s);  // creates the data folder
   EXPECT_EQ(test::readFile(settingsPath()),
             "{\n  \"autoStart\": false,\n  \"tray\": true,\n  \"remember\": true,\n  \"confirmClean\": true,\n"
-            "  \"recentGuard\": true,\n  \"autoPurge\": true,\n  \"autoMigrated\": false\n}");
+            "  \"recentGuard\": true,\n  \"autoPurge\": true,\n  \"autoMigrated\": false,\n  \"exclusions\": []\n}");
   s.Bounds = winBounds{-8, 16, 1024, 768};
   s.Tray = false;
   s.AutoMigrated = true;
+  s.Exclusions = {L"D:\\照片", L"C:\\Work|*.psd"};
   saveSettings(s);
   EXPECT_EQ(test::readFile(settingsPath()),
             "{\n  \"bounds\": {\n    \"x\": -8,\n    \"y\": 16,\n    \"w\": 1024,\n    \"h\": 768\n  },\n"
             "  \"autoStart\": false,\n  \"tray\": false,\n  \"remember\": true,\n  \"confirmClean\": true,\n"
-            "  \"recentGuard\": true,\n  \"autoPurge\": true,\n  \"autoMigrated\": true\n}");
+            "  \"recentGuard\": true,\n  \"autoPurge\": true,\n  \"autoMigrated\": true,\n"
+            "  \"exclusions\": [\n    \"D:\\\\照片\",\n    \"C:\\\\Work|*.psd\"\n  ]\n}");
   std::unique_ptr<Settings> back = loadSettings();
   EXPECT_EQ(describe(flagsOf(*back)), describe(flagsOf(s)));
   EXPECT_EQ(back->Bounds, s.Bounds);
+  EXPECT_EQ(back->Exclusions, s.Exclusions);
+}
+
+// A file from before the list existed reads as an empty list; a list that
+// holds anything but texts refuses the file, as any value of a wrong type.
+TEST_F(SettingsFile, ExclusionsReadAsTextsOnly) {
+  const struct {
+    const char* file;
+    std::vector<std::wstring> exclusions;
+    bool tray;
+  } cases[] = {
+      {R"({"tray": false})", {}, false},
+      {R"({"tray": false, "exclusions": ["C:\\A", "C:\\B|*.log"]})", {L"C:\\A", L"C:\\B|*.log"}, false},
+      {R"({"tray": false, "exclusions": null})", {}, false},
+      {R"({"tray": false, "exclusions": "C:\\A"})", {}, true},
+      {R"({"tray": false, "exclusions": ["C:\\A", 1]})", {}, true},
+      {R"({"tray": false, "exclusions": [["C:\\A"]]})", {}, true},
+  };
+  for (const auto& c : cases) {
+    test::removeTree(dataDir());
+    test::writeFile(settingsPath(), c.file);
+    std::unique_ptr<Settings> s = loadSettings();
+    EXPECT_EQ(s->Exclusions, c.exclusions) << c.file;
+    EXPECT_EQ(s->Tray.load(), c.tray) << c.file;
+  }
 }
 
 TEST_F(SettingsFile, RecentGuardFollowsTheInstalledRecord) {

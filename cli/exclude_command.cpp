@@ -1,0 +1,74 @@
+// exclude [--json], exclude add PATH[|PATTERN], exclude remove PATH[|PATTERN]:
+// the places no scan or clean touches, kept in the settings.
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "cli/commands.h"
+#include "cli/console.h"
+#include "cli/options.h"
+#include "common/path_text.h"
+#include "engine/exclusions.h"
+#include "settings/process_settings.h"
+#include "win/utf.h"
+
+namespace ravel::cli {
+
+namespace {
+
+// The fault of an exclusion text, or empty: the folder must be a full path
+// and the pattern a file name.
+std::string exclusionFault(const std::wstring& text) {
+  std::wstring folder, pattern;
+  splitExclusion(text, folder, pattern);
+  if (volumeLength(folder) == 0) return "not a full folder path: " + narrow(folder);
+  if (text.find(L'|') != std::wstring::npos && (pattern.empty() || pattern.find_first_of(L"\\/|") != std::wstring::npos))
+    return "not a file-name pattern: " + narrow(pattern);
+  return {};
+}
+
+int listExclusions(const Settings& settings, bool json) {
+  if (json) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const std::wstring& e : settings.Exclusions) list.push_back(narrow(e));
+    out(list.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n");
+    return kExitOk;
+  }
+  if (settings.Exclusions.empty()) out("nothing is excluded\n");
+  for (const std::wstring& e : settings.Exclusions) out(narrow(e) + "\n");
+  return kExitOk;
+}
+
+}  // namespace
+
+int excludeCommand(const Args& args) {
+  Settings* settings = processSettings();
+  if (args.empty() || (args[0] != L"add" && args[0] != L"remove")) {
+    CommandArgs given(args, {L"--json"}, 0, "");
+    if (!given.fault().empty()) return usageError(given.fault());
+    return listExclusions(*settings, given.has(L"--json"));
+  }
+  const bool add = args[0] == L"add";
+  CommandArgs given(Args(args.begin() + 1, args.end()), {}, 1, "folder");
+  if (!given.fault().empty()) return usageError(given.fault());
+  if (given.words().empty()) return usageError("missing folder");
+  const std::wstring& text = given.words()[0];
+  std::vector<std::wstring>& list = settings->Exclusions;
+  const auto found = std::find(list.begin(), list.end(), text);
+  if (add) {
+    if (std::string fault = exclusionFault(text); !fault.empty()) return usageError(fault);
+    if (found != list.end()) {
+      out("already excluded: " + narrow(text) + "\n");
+      return kExitOk;
+    }
+    list.push_back(text);
+  } else {
+    if (found == list.end()) return usageError("not excluded: " + narrow(text));
+    list.erase(found);
+  }
+  saveSettings(*settings);
+  installExclusions(*settings);
+  out((add ? "excluded: " : "no longer excluded: ") + narrow(text) + "\n");
+  return kExitOk;
+}
+
+}  // namespace ravel::cli

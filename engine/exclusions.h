@@ -1,0 +1,51 @@
+#pragma once
+// The user's exclusions: what no scan weighs, no preview lists and no
+// clean moves or deletes, in any category or rule. Each is a folder
+// (everything inside it) or a folder and a file-name pattern. They are
+// kept as the user gave them and compared canonically, so an exclusion
+// reached through a relocated folder still holds. The walks follow the
+// list that was installed last.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ravel {
+
+class ExclusionList {
+ public:
+  // From the texts "folder" or "folder|pattern"; texts that name no
+  // absolute folder are left out.
+  explicit ExclusionList(const std::vector<std::wstring>& texts);
+
+  bool empty() const { return items_.empty(); }
+  // True when the file at this full path is excluded.
+  bool excludesFile(std::wstring_view path) const;
+  // True when the folder and all it holds are excluded.
+  bool coversFolder(std::wstring_view folder) const;
+
+  // What the list says of the files directly in one folder: all excluded,
+  // or those matching one of `patterns`. A walk asks once per folder.
+  struct FolderVerdict {
+    bool covered = false;
+    std::vector<std::wstring> patterns;
+    bool excludesName(std::wstring_view name) const;
+  };
+  FolderVerdict judgeFolder(std::wstring_view folder) const;
+
+ private:
+  struct Item {
+    std::wstring folder;   // canonical
+    std::wstring pattern;  // empty: everything
+  };
+  std::vector<Item> items_;
+};
+
+// Splits "folder|pattern" into its parts; the pattern is empty without '|'.
+void splitExclusion(std::wstring_view text, std::wstring& folder, std::wstring& pattern);
+
+// Installs the list every walk follows from now on (null: none).
+void useExclusions(std::shared_ptr<const ExclusionList> list);
+std::shared_ptr<const ExclusionList> activeExclusions();
+
+}  // namespace ravel

@@ -1,0 +1,43 @@
+// The walk of one location as scans and cleans see it: the location's own
+// filter and the user's exclusions applied around the plain walk.
+#include <algorithm>
+
+#include "engine/exclusions.h"
+#include "engine/walk.h"
+
+namespace ravel {
+
+int64_t walkUnit(const scanUnit& unit, const VisitFn& visit, std::vector<std::wstring>* folders) {
+  const std::shared_ptr<const ExclusionList> exclusions = activeExclusions();
+  const bool excluding = exclusions && !exclusions->empty();
+  if (!unit.keep && !excluding) return walkUnit(unit.path, unit.kind, unit.match, unit.exempt, visit, folders);
+
+  // Files come folder by folder, so the folder part is judged once per
+  // folder; only the patterns are tried per file.
+  std::wstring lastFolder(1, L'\0');  // no real folder
+  ExclusionList::FolderVerdict verdict;
+  const VisitFn filtered = [&](std::wstring_view path, int64_t size, FileTime modTime) {
+    if (unit.keep && !unit.keep(path)) return;
+    if (excluding) {
+      const size_t slash = path.find_last_of(L'\\');
+      if (slash == std::wstring_view::npos) return;  // no full path: nothing the walks report
+      const std::wstring_view folder = path.substr(0, slash);
+      if (folder != lastFolder) {
+        lastFolder.assign(folder);
+        verdict = exclusions->judgeFolder(folder);
+      }
+      if (verdict.excludesName(path.substr(slash + 1))) return;
+    }
+    visit(path, size, modTime);
+  };
+  const size_t before = folders ? folders->size() : 0;
+  const int64_t skips = walkUnit(unit.path, unit.kind, unit.match, unit.exempt, filtered, folders);
+  // An excluded folder is never removed, even when empty.
+  if (folders && excluding)
+    folders->erase(std::remove_if(folders->begin() + static_cast<std::ptrdiff_t>(before), folders->end(),
+                                  [&](const std::wstring& f) { return exclusions->coversFolder(f); }),
+                   folders->end());
+  return skips;
+}
+
+}  // namespace ravel

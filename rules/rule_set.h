@@ -1,0 +1,46 @@
+#pragma once
+// The rules file of the data folder, loaded: every entry parsed, its keys
+// bounded to the user's profile, and each entry detected on this machine.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rules/rule_paths.h"
+#include "rules/rules_file.h"
+#include "win/error.h"
+
+namespace ravel {
+
+struct RuleSet {
+  std::shared_ptr<const RuleContext> context;
+  std::vector<RuleEntry> entries;  // in file order
+
+  // The entry with this id ("winapp2:Name"), or null.
+  const RuleEntry* find(std::string_view id) const;
+  // Detected entries with at least one usable FileKey: those that become
+  // rows and categories.
+  size_t detectedCount() const;
+};
+
+// A rules file's largest accepted size: the real file is under 2 MB.
+constexpr size_t kRulesFileLimit = 64u << 20;
+
+// winapp2.ini in the data folder; empty when there is no data folder.
+std::wstring rulesFilePath();
+
+// Parses, bounds and detects the text of a rules file.
+RuleSet prepareRules(std::wstring_view text);
+// The data folder's rules file; an empty set when there is none or it
+// cannot be read.
+RuleSet loadRules();
+
+// Moves each FileKey that may not act into the entry's unusable keys, with
+// its reason, and resolves the rest and the exclusions.
+void boundRules(std::vector<RuleEntry>& entries, const RuleContext& context);
+// Marks each entry Detected: a Detect key exists in the registry or a
+// DetectFile path matches something on the disk; an entry with neither is
+// detected. Each distinct key or path is probed once per call.
+void detectRules(std::vector<RuleEntry>& entries, const RuleContext& context);
+
+}  // namespace ravel
