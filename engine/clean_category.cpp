@@ -21,11 +21,11 @@ std::wstring anchorOf(const scanUnit& unit) {
   return unit.kind == unitFile ? parentPath(unit.path) : unit.path;
 }
 
-void collectUnit(Collection& c, const std::wstring& anchorPath, const scanUnit& unit) {
+void collectUnit(Collection& c, const std::wstring& anchorPath, const scanUnit& unit, const WalkControl& walk) {
   uint32_t anchor = static_cast<uint32_t>(c.anchors.size());
   c.anchors.emplace_back(anchorPath);
   walkUnit(unit, [&](std::wstring_view path, int64_t size, FileTime modTime) { c.files.add(path, size, modTime, anchor); },
-           &c.folders);
+           &c.folders, walk);
 }
 
 class Accounting {
@@ -58,15 +58,18 @@ class HeldLocation {
   // Opens the file at `path` (below the location) with `access`, reaching
   // its folder through held folders only.
   [[nodiscard]] MaybeError openFile(const std::wstring& path, DWORD access, UniqueFile& out) {
-    if (opened_) return opened_;
-    std::wstring_view below;
-    if (!splitBelow(path, below)) return fileError(L"open", path, ERROR_INVALID_PARAMETER);
-    const size_t slash = below.find_last_of(L'\\');
-    const std::wstring_view folder = slash == std::wstring_view::npos ? std::wstring_view() : below.substr(0, slash);
-    const std::wstring_view name = slash == std::wstring_view::npos ? below : below.substr(slash + 1);
     const HeldFolder* held = nullptr;
-    if (MaybeError e = chain_.reach(folder, /*create=*/false, held)) return e;
+    std::wstring_view name;
+    if (MaybeError e = reach(path, held, name)) return e;
     return held->openEntry(name, access, out);
+  }
+
+  // Deletes the file at `path` (below the location), reached as above.
+  [[nodiscard]] MaybeError deleteFile(const std::wstring& path) {
+    const HeldFolder* held = nullptr;
+    std::wstring_view name;
+    if (MaybeError e = reach(path, held, name)) return e;
+    return deleteEntry(*held, name);
   }
 
   // Removes the folder at `path` (below the location) when it is empty.
@@ -86,6 +89,17 @@ class HeldLocation {
   }
 
  private:
+  // The held folder of the file at `path` and the file's name in it.
+  [[nodiscard]] MaybeError reach(const std::wstring& path, const HeldFolder*& held, std::wstring_view& name) {
+    if (opened_) return opened_;
+    std::wstring_view below;
+    if (!splitBelow(path, below)) return fileError(L"open", path, ERROR_INVALID_PARAMETER);
+    const size_t slash = below.find_last_of(L'\\');
+    const std::wstring_view folder = slash == std::wstring_view::npos ? std::wstring_view() : below.substr(0, slash);
+    name = slash == std::wstring_view::npos ? below : below.substr(slash + 1);
+    return chain_.reach(folder, /*create=*/false, held);
+  }
+
   bool splitBelow(std::wstring_view path, std::wstring_view& below) const {
     std::wstring_view anchor = anchor_;
     while (anchor.size() > 1 && isPathSeparator(anchor.back())) anchor.remove_suffix(1);
@@ -108,12 +122,6 @@ MaybeError stageFile(HeldLocation& location, StagingArea& staging, const std::ws
   UniqueFile file;
   if (MaybeError e = location.openFile(path, GENERIC_READ | DELETE | FILE_WRITE_ATTRIBUTES, file)) return e;
   return staging.stage(file.get(), path, size);
-}
-
-MaybeError deleteFile(HeldLocation& location, const std::wstring& path) {
-  UniqueFile file;
-  if (MaybeError e = location.openFile(path, DELETE | FILE_WRITE_ATTRIBUTES, file)) return e;
-  return deleteByHandle(file.get(), path);
 }
 
 // Files are announced to the staging area in groups of this many, so that
@@ -146,7 +154,7 @@ void cleanCollection(Collection& c, StagingArea* staging, const ProgressFn& prog
     }
     c.files.fullPath(i, path);
     HeldLocation& location = locationOf(c.files.anchor(i));
-    MaybeError error = !staging     ? deleteFile(location, path)
+    MaybeError error = !staging     ? location.deleteFile(path)
                        : planError ? planError
                                    : stageFile(location, *staging, path, c.files.fileSize(i));
     if (error) {
@@ -172,7 +180,7 @@ void cleanCollection(Collection& c, StagingArea* staging, const ProgressFn& prog
 
 void cleanOrdinary(Category& category, StagingArea* staging, const ProgressFn& progress, const CleanControl& control,
                    catResult& result) {
-  Collection c = collectFiles(category);
+  Collection c = collectFiles(category, WalkControl{control.cancel});
   if (control.afterWalk) control.afterWalk(c);
   Accounting account(result);
   int64_t handled = 0;
@@ -189,7 +197,7 @@ void cleanRecycleBins(const ProgressFn& progress, const CleanControl& control, c
   for (const std::wstring& bin : recycleBinDirs()) {
     if (cancelled(control)) break;
     Collection c;
-    collectUnit(c, bin, scanUnit{bin, unitTree, {}, true});
+    collectUnit(c, bin, scanUnit{bin, unitTree, {}, true}, WalkControl{control.cancel});
     if (control.afterWalk) control.afterWalk(c);
     cleanCollection(c, nullptr, progress, control, account, handled, /*acrossWalks=*/true);
   }
@@ -199,13 +207,13 @@ void cleanRecycleBins(const ProgressFn& progress, const CleanControl& control, c
 
 }  // namespace
 
-Collection collectFiles(const Category& category) {
+Collection collectFiles(const Category& category, const WalkControl& walk) {
   Collection c;
   if (category.isRecycle()) {
-    for (const std::wstring& bin : recycleBinDirs()) collectUnit(c, bin, scanUnit{bin, unitTree, {}, true});
+    for (const std::wstring& bin : recycleBinDirs()) collectUnit(c, bin, scanUnit{bin, unitTree, {}, true}, walk);
     return c;
   }
-  for (const scanUnit& unit : resolvedUnits(category)) collectUnit(c, anchorOf(unit), unit);
+  for (const scanUnit& unit : resolvedUnits(category)) collectUnit(c, anchorOf(unit), unit, walk);
   return c;
 }
 

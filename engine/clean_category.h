@@ -11,6 +11,7 @@
 #include "engine/category.h"
 #include "engine/file_list.h"
 #include "engine/staging_area.h"
+#include "engine/walk.h"
 #include "win/error.h"
 
 namespace ravel {
@@ -48,7 +49,8 @@ struct CleanControl {
   std::function<void(Collection&)> afterWalk;
 };
 
-Collection collectFiles(const Category& category);
+// Walks every location; a cancelled walk collects what it had reached.
+Collection collectFiles(const Category& category, const WalkControl& walk = {});
 
 // Cleans the category: each file found is staged into `staging` (for a
 // staged category) or deleted. Every file is opened relative to its folder,

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "fs/folder_listing.h"
 #include "win/long_path.h"
 
 namespace ravel {
@@ -40,6 +41,19 @@ MaybeError deleteByHandle(HANDLE file, std::wstring_view path) {
     code = ::GetLastError();
   }
   return fileError(L"remove", path, code);
+}
+
+MaybeError deleteEntry(const HeldFolder& folder, std::wstring_view name) {
+  UniqueFile file;
+  if (!linksOpenAsTargets()) {
+    MaybeError marked = folder.openToDeleteOnClose(name, file);
+    if (!marked) return std::nullopt;  // it goes as `file` closes
+    // Read-only or otherwise kept: the slower way below says why, or
+    // clears the attribute and deletes.
+    if (marked->code != ERROR_ACCESS_DENIED) return marked;
+  }
+  if (MaybeError e = folder.openEntry(name, DELETE | FILE_WRITE_ATTRIBUTES, file)) return e;
+  return deleteByHandle(file.get(), joinPath(folder.path(), name));
 }
 
 MaybeError copyVerified(HANDLE source, std::wstring_view sourcePath, UniqueFile& copy, std::wstring_view copyPath,
@@ -109,28 +123,15 @@ MaybeError removeTree(const HeldFolder& parent, std::wstring_view name) {
     if (parent.openEntry(name, DELETE | FILE_WRITE_ATTRIBUTES, link)) return e;
     return deleteByHandle(link.get(), joinPath(parent.path(), name));
   }
-  MaybeError first;
-  WIN32_FIND_DATAW data;
-  UniqueFind find(::FindFirstFileExW(osPath(joinPath(folder.path(), L"*")).c_str(), FindExInfoBasic, &data,
-                                     FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
-  std::vector<std::pair<std::wstring, bool>> entries;  // name, is a real folder
-  if (find) {
-    do {
-      const std::wstring_view entry = data.cFileName;
-      if (entry == L"." || entry == L"..") continue;
-      const bool realFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-                              !isNameRedirect(data.dwFileAttributes, data.dwReserved0);
-      entries.emplace_back(std::wstring(entry), realFolder);
-    } while (::FindNextFileW(find.get(), &data));
-  }
-  for (const auto& [entry, realFolder] : entries) {
+  FolderListing listing;
+  MaybeError first = readFolder(folder.path(), listing);
+  for (const ListedEntry& listed : listing.entries) {
+    const std::wstring_view entry = listing.name(listed);
     MaybeError e;
-    if (realFolder) {
+    if (listed.isRealFolder()) {
       e = removeTree(folder, entry);
     } else {
-      UniqueFile f;
-      e = folder.openEntry(entry, DELETE | FILE_WRITE_ATTRIBUTES, f);
-      if (!e) e = deleteByHandle(f.get(), joinPath(folder.path(), entry));
+      e = deleteEntry(folder, entry);
     }
     if (e && !first) first = std::move(e);
   }

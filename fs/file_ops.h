@@ -19,6 +19,13 @@ namespace ravel {
 // first when it is set. It goes when the last handle closes.
 [[nodiscard]] MaybeError deleteByHandle(HANDLE file, std::wstring_view path);
 
+// Deletes the entry `name` directly inside `folder`, file or link (never
+// its target), clearing the read-only attribute first when it is set.
+// Where links open as themselves this is one open and one close, as
+// DeleteFileW; under Wine the opened entry's name is checked first, so it
+// takes an open, the check, the marking and the close.
+[[nodiscard]] MaybeError deleteEntry(const HeldFolder& folder, std::wstring_view name);
+
 // Copies the source (opened for reading) from its start into `copy` (a new
 // file, opened for writing and deletion), flushes, checks the size, and on
 // any failure deletes the copy again. `afterFirstBlock` runs once, right

@@ -183,6 +183,11 @@ MaybeError HeldFolder::openEntry(std::wstring_view name, DWORD access, UniqueFil
   return openRelative(name, access, kShareAll, FILE_OPEN, 0, out);
 }
 
+MaybeError HeldFolder::openToDeleteOnClose(std::wstring_view name, UniqueFile& out) const {
+  if (linksOpenAsTargets()) return fileError(L"remove", joinPath(path_, name), ERROR_NOT_SUPPORTED);
+  return openRelative(name, DELETE, kShareAll, FILE_OPEN, FILE_DELETE_ON_CLOSE, out);
+}
+
 MaybeError HeldFolder::createFile(std::wstring_view name, bool replace, UniqueFile& out) const {
   return openRelative(name, GENERIC_READ | GENERIC_WRITE | DELETE, 0, replace ? FILE_OVERWRITE_IF : FILE_CREATE,
                       FILE_NON_DIRECTORY_FILE | FILE_SEQUENTIAL_ONLY, out);

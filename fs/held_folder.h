@@ -42,6 +42,13 @@ class HeldFolder {
   // The entry `name` directly inside, file or link (never its target),
   // with `access` plus what reading its attributes needs.
   [[nodiscard]] MaybeError openEntry(std::wstring_view name, DWORD access, UniqueFile& out) const;
+  // Where links open as themselves (Windows): the entry `name` directly
+  // inside, file or link, opened so that it goes when `out` closes, as
+  // Windows' own DeleteFileW does it in one open and one close. A file that
+  // cannot go (read-only, mapped as a program) fails the open with
+  // ERROR_ACCESS_DENIED. Where links open as targets (Wine) it refuses:
+  // the name must be checked before anything is marked.
+  [[nodiscard]] MaybeError openToDeleteOnClose(std::wstring_view name, UniqueFile& out) const;
   // A new file `name` directly inside, opened for writing and deletion;
   // with `replace` an existing file there is replaced, else it is an error.
   [[nodiscard]] MaybeError createFile(std::wstring_view name, bool replace, UniqueFile& out) const;

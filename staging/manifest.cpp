@@ -10,7 +10,7 @@
 #include "fs/whole_file.h"
 #include "staging/guarded_file.h"
 #include "staging/manifest_fast_read.h"
-#include "engine/listing.h"
+#include "fs/folder_listing.h"
 #include "staging/batch_paths.h"
 #include "staging/data_dir.h"
 #include "staging/recovery.h"

@@ -5,7 +5,7 @@
 #include <unordered_set>
 
 #include "common/path_text.h"
-#include "engine/listing.h"
+#include "fs/folder_listing.h"
 #include "fs/file_ops.h"
 #include "staging/batch_journal.h"
 #include "staging/batch_paths.h"

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "engine/listing.h"
+#include "fs/folder_listing.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_tree.h"
 #include "win/long_path.h"

@@ -7,7 +7,7 @@
 #include "common/json_stream.h"
 #include "common/json_text.h"
 #include "fs/whole_file.h"
-#include "engine/listing.h"
+#include "fs/folder_listing.h"
 #include "staging/batch_paths.h"
 #include "staging/data_dir.h"
 #include "staging/manifest.h"

@@ -2,7 +2,7 @@
 // holds it, gone with the run, and never confused with a file left behind.
 #include <gtest/gtest.h>
 
-#include "engine/listing.h"
+#include "fs/folder_listing.h"
 #include "settings/process_settings.h"
 #include "staging/clean_run.h"
 #include "staging/data_dir.h"

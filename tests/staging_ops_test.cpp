@@ -2,7 +2,7 @@
 // manifests included.
 #include <gtest/gtest.h>
 
-#include "engine/listing.h"
+#include "fs/folder_listing.h"
 #include "staging/batch_paths.h"
 #include "fs/file_ops.h"
 #include "staging/data_dir.h"
