@@ -9,9 +9,10 @@ namespace ravel {
 
 namespace {
 
-// Entries read ahead and not yet taken before the workers pause: about a
-// megabyte of listings, a few dozen folders of a typical tree.
-constexpr size_t kAheadEntries = 16384;
+// Entries read ahead and not yet taken before the workers pause: a few
+// hundred kilobytes of listings, dozens of folders of a typical tree, which
+// keeps eight threads busy while a collect of a million files stays small.
+constexpr size_t kAheadEntries = 4096;
 
 // How long a waiting walker sleeps before it looks at the cancel flag
 // again, should no listing end in the meantime.
@@ -94,6 +95,16 @@ void ListingPool::list(PooledFolder& folder, bool ahead) {
   changed_.notify_all();
 }
 
+void ListingPool::listAheadOrWait(std::unique_lock<std::mutex>& lock) {
+  if (PooledFolder* next = claimAhead()) {
+    lock.unlock();
+    list(*next, /*ahead=*/true);
+    lock.lock();
+  } else {
+    changed_.wait_for(lock, kCancelPoll);
+  }
+}
+
 bool ListingPool::take(PooledFolder& folder) {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
@@ -115,13 +126,7 @@ bool ListingPool::take(PooledFolder& folder) {
         lock.lock();
         continue;
       case PooledFolder::State::listing:
-        if (PooledFolder* other = claimAhead()) {
-          lock.unlock();
-          list(*other, /*ahead=*/true);
-          lock.lock();
-        } else {
-          changed_.wait_for(lock, kCancelPoll);
-        }
+        listAheadOrWait(lock);
         continue;
     }
   }
@@ -140,15 +145,7 @@ void ListingPool::growPool() {
 
 void ListingPool::work() {
   std::unique_lock<std::mutex> lock(mutex_);
-  while (!stopping_ && !cancelled()) {
-    if (PooledFolder* next = claimAhead()) {
-      lock.unlock();
-      list(*next, /*ahead=*/true);
-      lock.lock();
-    } else {
-      changed_.wait_for(lock, kCancelPoll);
-    }
-  }
+  while (!stopping_ && !cancelled()) listAheadOrWait(lock);
 }
 
 }  // namespace ravel

@@ -71,6 +71,9 @@ class ListingPool {
   PooledFolder* claimAhead();
   // Lists a claimed folder and publishes it. Called without the lock.
   void list(PooledFolder& folder, bool ahead);
+  // Lists the first pending folder in walk order, or else waits a moment
+  // for a listing to end. Called with the lock held.
+  void listAheadOrWait(std::unique_lock<std::mutex>& lock);
   void growPool();
   void work();
 
