@@ -13,6 +13,10 @@
 // are capped, so memory stays small however far the workers could run.
 // Workers start only once there is more than one folder to list, so the
 // many walks of a folder or two never start a thread.
+//
+// On Windows folder reads run in parallel. Wine 8 reads one folder at a
+// time per process (its ntdll holds one lock around each directory read),
+// so there the pool overlaps only the opens, closes and sorting.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
