@@ -118,7 +118,7 @@ class HeldLocation {
 
 MaybeError stageFile(HeldLocation& location, StagingArea& staging, const std::wstring& path, int64_t size) {
   if (!isWellFormedUtf16(path))
-    return programError(L"stage", path, L"文件名无法如实记录", ERROR_INVALID_NAME);
+    return programError(L"stage", path, ErrorKind::nameNotRecordable, ERROR_INVALID_NAME);
   UniqueFile file;
   if (MaybeError e = location.openFile(path, GENERIC_READ | DELETE | FILE_WRITE_ATTRIBUTES, file)) return e;
   return staging.stage(file.get(), path, size);
@@ -185,7 +185,7 @@ void cleanOrdinary(Category& category, StagingArea* staging, const ProgressFn& p
   Accounting account(result);
   int64_t handled = 0;
   if (category.Stage && !staging) {
-    for (size_t i = 0; i < c.files.size(); ++i) account.failed(programError(L"stage", L"", L"没有可用的暂存区", ERROR_NOT_READY));
+    for (size_t i = 0; i < c.files.size(); ++i) account.failed(programError(L"stage", L"", ErrorKind::noStagingArea, ERROR_NOT_READY));
     return;
   }
   cleanCollection(c, category.Stage ? staging : nullptr, progress, control, account, handled);

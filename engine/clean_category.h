@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/category.h"
+#include "engine/err_text.h"
 #include "engine/file_list.h"
 #include "engine/staging_area.h"
 #include "engine/walk.h"
@@ -63,9 +64,5 @@ catResult cleanCategory(Category& category, StagingArea* staging, const Progress
 // Empties the recycle bins of all drives through the shell, without
 // confirmation, progress window or sound.
 [[nodiscard]] MaybeError emptyRecycleBin();
-
-// The short reason of an error: the text after its last ": " when that
-// part is at most 48 bytes (UTF-8), else the whole message.
-std::wstring errText(const Error& error);
 
 }  // namespace ravel

@@ -88,7 +88,7 @@ MaybeError copyVerified(HANDLE source, std::wstring_view sourcePath, UniqueFile&
   LARGE_INTEGER copySize{};
   if (!::GetFileSizeEx(copy.get(), &copySize)) return failAndDiscard(lastFileError(L"stat", copyPath), copy);
   if (copySize.QuadPart != size.QuadPart || copied != size.QuadPart)
-    return failAndDiscard(programError(L"copy", sourcePath, L"复制的大小与原文件不符", ERROR_WRITE_FAULT),
+    return failAndDiscard(programError(L"copy", sourcePath, ErrorKind::sizeMismatch, ERROR_WRITE_FAULT),
                           copy);
   return std::nullopt;
 }

@@ -24,8 +24,6 @@ constexpr DWORD kShareHeld = FILE_SHARE_READ | FILE_SHARE_WRITE;
 // on a folder such as the Windows folder, whose files it may still clean.
 constexpr DWORD kFolderAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
 
-constexpr wchar_t kIsLink[] = L"这是一个链接或联接点，不会进入";
-
 Error statusError(std::wstring_view op, std::wstring_view path, NTSTATUS status) {
   return fileError(op, path, ::RtlNtStatusToDosError(status));
 }
@@ -111,7 +109,7 @@ MaybeError HeldFolder::openByPath(std::wstring_view path, bool followLinkAtPath,
   // handle never shows that a folder is a link.
   const PathKind kind = probePath(plain);
   if (kind == PathKind::link && !followLinkAtPath)
-    return programError(L"open", plain, kIsLink, ERROR_CANT_ACCESS_FILE);
+    return programError(L"open", plain, ErrorKind::isLink, ERROR_CANT_ACCESS_FILE);
   if (kind == PathKind::nothing) return fileError(L"open", plain, ERROR_PATH_NOT_FOUND);
   UniqueFile h(::CreateFileW(osPath(plain).c_str(), kFolderAccess, kShareHeld, nullptr, OPEN_EXISTING,
                              FILE_FLAG_BACKUP_SEMANTICS | (followLinkAtPath ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr));
@@ -120,7 +118,7 @@ MaybeError HeldFolder::openByPath(std::wstring_view path, bool followLinkAtPath,
   if (!attributesOf(h.get(), tag)) return lastFileError(L"open", plain);
   if (!(tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return fileError(L"open", plain, ERROR_DIRECTORY);
   if (!followLinkAtPath && isNameRedirect(tag.FileAttributes, tag.ReparseTag))
-    return programError(L"open", plain, kIsLink, ERROR_CANT_ACCESS_FILE);
+    return programError(L"open", plain, ErrorKind::isLink, ERROR_CANT_ACCESS_FILE);
   out.kernelName_ = kernelNameOf(h.get());
   out.final_ = finalPathOf(h.get());
   if (out.kernelName_.empty()) return fileError(L"open", plain, ERROR_CANT_ACCESS_FILE);
@@ -148,7 +146,7 @@ MaybeError HeldFolder::openRelative(std::wstring_view name, DWORD access, DWORD 
   if (status != 0) return statusError(disposition == FILE_OPEN ? L"open" : L"create", joinPath(path_, name), status);
   UniqueFile h(raw);
   if (linksOpenAsTargets() && !isOwnChild(h.get(), name))
-    return programError(L"open", joinPath(path_, name), L"路径已指向别处（链接或联接点）", ERROR_CANT_ACCESS_FILE);
+    return programError(L"open", joinPath(path_, name), ErrorKind::leadsElsewhere, ERROR_CANT_ACCESS_FILE);
   out = std::move(h);
   return std::nullopt;
 }
@@ -171,7 +169,7 @@ MaybeError HeldFolder::openChild(std::wstring_view name, bool create, HeldFolder
   FILE_ATTRIBUTE_TAG_INFO tag{};
   if (!attributesOf(h.get(), tag)) return lastFileError(L"open", shown);
   if (isNameRedirect(tag.FileAttributes, tag.ReparseTag))
-    return programError(L"open", shown, kIsLink, ERROR_CANT_ACCESS_FILE);
+    return programError(L"open", shown, ErrorKind::isLink, ERROR_CANT_ACCESS_FILE);
   out.kernelName_ = kernelNameOf(h.get());
   out.handle_ = std::move(h);
   out.path_ = shown;

@@ -34,10 +34,21 @@ MaybeError writeAllFlushed(HANDLE file, const std::wstring& path, std::string_vi
 }
 
 
+namespace {
+// A failure on the way (creating the temporary file, renaming it, opening
+// the folder) is told as a failed write of the target, keeping its code and
+// its kind: a link met on the way stays a link.
+Error asWriteOf(Error error, const std::wstring& path) {
+  error.op = L"write";
+  error.path = path;
+  return error;
+}
+}  // namespace
+
 MaybeError writeWholeFile(const HeldFolder& folder, std::wstring_view name, std::string_view bytes) {
   const std::wstring path = joinPath(folder.path(), name);
   UniqueFile temp;
-  if (MaybeError e = folder.createFile(tempNameFor(name), /*replace=*/false, temp)) return fileError(L"write", path, e->code);
+  if (MaybeError e = folder.createFile(tempNameFor(name), /*replace=*/false, temp)) return asWriteOf(std::move(*e), path);
   if (MaybeError e = writeAllFlushed(temp.get(), path, bytes)) {
     FILE_DISPOSITION_INFO disposition{TRUE};
     (void)::SetFileInformationByHandle(temp.get(), FileDispositionInfo, &disposition, sizeof disposition);  // best effort
@@ -46,7 +57,7 @@ MaybeError writeWholeFile(const HeldFolder& folder, std::wstring_view name, std:
   if (MaybeError e = folder.moveHere(temp.get(), path, name, /*replace=*/true)) {
     FILE_DISPOSITION_INFO disposition{TRUE};
     (void)::SetFileInformationByHandle(temp.get(), FileDispositionInfo, &disposition, sizeof disposition);  // best effort
-    return fileError(L"write", path, e->code);
+    return asWriteOf(std::move(*e), path);
   }
   return std::nullopt;
 }
@@ -55,7 +66,7 @@ MaybeError writeFileAtomic(const std::wstring& path, std::string_view bytes) {
   const std::wstring folderPath = parentPath(path);
   if (path.empty() || folderPath.empty()) return fileError(L"write", path, ERROR_PATH_NOT_FOUND);
   HeldFolder folder;
-  if (MaybeError e = HeldFolder::open(folderPath, folder)) return fileError(L"write", path, e->code);
+  if (MaybeError e = HeldFolder::open(folderPath, folder)) return asWriteOf(std::move(*e), path);
   return writeWholeFile(folder, path.substr(folderPath.size() + 1), bytes);
 }
 

@@ -29,7 +29,7 @@ MaybeError BatchStager::stage(HANDLE file, const std::wstring& path, int64_t siz
     MaybeError e = openDataFolder(L"batches", /*create=*/true, batches);
     if (!e) e = openDataFolder(L"staging\\" + batch_.ID, /*create=*/true, folder_);
     if (e) {
-      failed_ = programError(L"stage", path, L"暂存文件夹不可用", e->code);
+      failed_ = programError(L"stage", path, ErrorKind::stagingFolderUnavailable, e->code);
       return failed_;
     }
   }
@@ -37,7 +37,7 @@ MaybeError BatchStager::stage(HANDLE file, const std::wstring& path, int64_t siz
   // not be opened) and keep their numbers unused.
   while (!planned_.empty() && planned_.front().Orig != path) planned_.pop_front();
   if (planned_.empty()) {
-    if (journal_) return programError(L"stage", path, L"未预先记录", ERROR_INVALID_FUNCTION);
+    if (journal_) return programError(L"stage", path, ErrorKind::notJournaled, ERROR_INVALID_FUNCTION);
     planned_.push_back(batchEntry{path, stagedPathFor(batch_.ID, batch_.NextNumber++), size});
   }
   batchEntry entry = std::move(planned_.front());

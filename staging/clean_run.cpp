@@ -50,7 +50,7 @@ CleanRunResult runClean(const CategoryList& cats, const RunProgressFn& progress,
   // The id is reserved and the journal opened before anything moves; a
   // run without a staging category leaves no trace in the staging area.
   std::optional<BatchJournal> journal;
-  Error journalError{L"stage: 暂存区不可用", ERROR_NOT_READY};
+  Error journalError = programError(L"stage", L"", ErrorKind::stagingUnavailable, ERROR_NOT_READY);
   if (stagesAny(cats)) journal = BatchJournal::start(batch, journalError);
   // Held until the run returns: restore and purge refuse a batch a run is
   // still writing.

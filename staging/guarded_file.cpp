@@ -13,7 +13,7 @@ namespace ravel {
 MaybeError openDataFolder(std::wstring_view relative, bool create, HeldFolder& out) {
   out = HeldFolder();
   const std::wstring base = dataDir();
-  if (base.empty()) return programError(L"open", L"", L"找不到本程序的数据文件夹", ERROR_PATH_NOT_FOUND);
+  if (base.empty()) return programError(L"open", L"", ErrorKind::noDataFolder, ERROR_PATH_NOT_FOUND);
   if (create) {
     if (MaybeError e = makeDirs(base)) return e;
   }

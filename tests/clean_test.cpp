@@ -309,18 +309,34 @@ TEST_F(Clean, ARunOfDirectCategoriesMakesNoBatch) {
 }
 
 TEST(ErrText, ShowsAShortReasonAloneAndALongOneWhole) {
+  const std::wstring denied = systemMessage(ERROR_ACCESS_DENIED);
   const struct {
-    std::wstring message;
+    Error error;
+    std::wstring whole;
     std::wstring shown;
   } cases[] = {
-      {L"remove C:\\a\\b.tmp: Access is denied.", L"Access is denied."},            // 17 bytes
-      {L"remove C:\\a: " + std::wstring(80, L'x'), L"remove C:\\a: " + std::wstring(80, L'x')},
-      {L"copy size mismatch for C:\\x", L"copy size mismatch for C:\\x"},
-      {L"a: b: " + std::wstring(46, L'y'), std::wstring(46, L'y')},                // exactly 48 bytes with ": "
-      {L"a: b: " + std::wstring(47, L'y'), L"a: b: " + std::wstring(47, L'y')},
-      {L"open C:\\f: 拒绝访问。", L"拒绝访问。"},                                     // bytes, not characters
+      {fileError(L"remove", L"C:\\a\\b.tmp", ERROR_ACCESS_DENIED), L"remove C:\\a\\b.tmp: " + denied, denied},
+      {programError(L"stage", L"", ErrorKind::stagingUnavailable, ERROR_NOT_READY), L"stage: 暂存区不可用",
+       L"暂存区不可用"},
+      {programError(L"open", L"C:\\f", ErrorKind::isLink, ERROR_CANT_ACCESS_FILE),
+       L"open C:\\f: 这是一个链接或联接点，不会进入", L"这是一个链接或联接点，不会进入"},  // 45 bytes: characters are not bytes
+      {programError(L"open", L"C:\\f", ErrorKind::leadsElsewhere, ERROR_CANT_ACCESS_FILE),
+       L"open C:\\f: 路径已指向别处（链接或联接点）", L"路径已指向别处（链接或联接点）"},
+      {programError(L"copy", L"C:\\x", ErrorKind::sizeMismatch, ERROR_WRITE_FAULT), L"copy C:\\x: 复制的大小与原文件不符",
+       L"复制的大小与原文件不符"},
   };
-  for (const auto& c : cases) EXPECT_EQ(errText(Error{c.message, 0}), c.shown);
+  for (const auto& c : cases) {
+    EXPECT_EQ(errorText(c.error), c.whole);
+    EXPECT_EQ(errText(c.error), c.shown) << narrow(c.whole);
+  }
+}
+
+// A system reason longer than 46 bytes brings its operation and path along.
+TEST(ErrText, ShowsALongSystemReasonWithItsPlace) {
+  const Error e = fileError(L"remove", L"C:\\a", ERROR_SHARING_VIOLATION);
+  const std::wstring reason = systemMessage(ERROR_SHARING_VIOLATION);
+  ASSERT_GT(narrow(reason).size(), 46u) << narrow(reason);
+  EXPECT_EQ(errText(e), L"remove C:\\a: " + reason);
 }
 
 }  // namespace

@@ -35,12 +35,16 @@ TEST(Utf, RoundTripsAndOrdersByUtf8Bytes) {
   EXPECT_TRUE(utf8Less(L"B", L"a"));  // byte order: upper case first
 }
 
-TEST(Error, NamesOperationPathAndSystemReason) {
-  Error e = fileError(L"remove", L"C:\\x\\y.tmp", ERROR_FILE_NOT_FOUND);
-  EXPECT_EQ(e.code, DWORD(ERROR_FILE_NOT_FOUND));
-  EXPECT_EQ(e.message.rfind(L"remove C:\\x\\y.tmp: ", 0), 0u) << narrow(e.message);
-  EXPECT_GT(e.message.size(), std::wstring(L"remove C:\\x\\y.tmp: ").size());
-  EXPECT_NE(e.message.back(), L'\n');
+TEST(Error, KeepsOperationPathAndSystemCode) {
+  SetLastError(ERROR_SHARING_VIOLATION);
+  Error e = lastFileError(L"remove", L"C:\\x\\y.tmp");
+  EXPECT_EQ(e.op, L"remove");
+  EXPECT_EQ(e.path, L"C:\\x\\y.tmp");
+  EXPECT_EQ(e.code, DWORD(ERROR_SHARING_VIOLATION));
+  EXPECT_EQ(e.kind, ErrorKind::system);
+  const std::wstring reason = systemMessage(ERROR_FILE_NOT_FOUND);
+  EXPECT_FALSE(reason.empty());
+  EXPECT_NE(reason.back(), L'\n');
 }
 
 TEST(LongPath, ConvertsBothWays) {

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "common/make_dirs.h"
+#include "engine/err_text.h"
 #include "staging/batch_journal.h"
 #include "staging/data_dir.h"
 #include "staging/recovery.h"
@@ -56,7 +57,7 @@ TEST_F(Recovery, AJournalIsFoldedIntoTheManifestOnceItsRunIsGone) {
   {
     Error error;
     std::optional<BatchJournal> journal = BatchJournal::start(batch, error);
-    ASSERT_TRUE(journal) << narrow(error.message);
+    ASSERT_TRUE(journal) << narrow(errorText(error));
     for (size_t i = 0; i < planned.size(); ++i) planned[i].Staged = stagedPathFor(batch.ID, static_cast<int64_t>(i));
     ASSERT_FALSE(journal->record(planned));
     // While the run holds its journal, no load touches the batch.
@@ -95,7 +96,7 @@ TEST_F(Recovery, BatchIdsAreReservedOnce) {
     b.CreatedAt = nowLocal();
     Error error;
     std::optional<BatchJournal> j = BatchJournal::start(b, error);
-    ASSERT_TRUE(j) << narrow(error.message);
+    ASSERT_TRUE(j) << narrow(errorText(error));
     journals.push_back(std::move(*j));
     ids.push_back(b.ID);
   }

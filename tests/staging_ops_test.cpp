@@ -2,6 +2,7 @@
 // manifests included.
 #include <gtest/gtest.h>
 
+#include "engine/err_text.h"
 #include "fs/folder_listing.h"
 #include "staging/batch_paths.h"
 #include "fs/file_ops.h"
@@ -54,9 +55,9 @@ TEST(Move, RenamesOnOneVolume) {
   ASSERT_FALSE(moveFile(next, to));
   EXPECT_EQ(test::readFile(to), "next");
 
-  std::optional<Error> missing = moveFile(t.path(L"a\\none"), t.path(L"b\\00000001"));
+  MaybeError missing = moveFile(t.path(L"a\\none"), t.path(L"b\\00000001"));
   ASSERT_TRUE(missing);
-  EXPECT_NE(missing->message.find(t.path(L"a\\none")), std::wstring::npos) << narrow(missing->message);
+  EXPECT_NE(errorText(*missing).find(t.path(L"a\\none")), std::wstring::npos) << narrow(errorText(*missing));
 }
 
 TEST(Move, CopiesAcrossVolumes) {
@@ -108,10 +109,11 @@ TEST(CopyVerified, FailsWhenTheSourceChangesSizeMidway) {
     ASSERT_FALSE(HeldFolder::open(t.path(L"dst"), dst));
     UniqueFile copy;
     ASSERT_FALSE(dst.createFile(L"00000000", /*replace=*/true, copy));
-    std::optional<Error> e = copyVerified(source.get(), from, copy, to, resize);
+    MaybeError e = copyVerified(source.get(), from, copy, to, resize);
     copy.reset();
     ASSERT_TRUE(e) << c.what;
-    EXPECT_EQ(e->message, L"copy " + from + L": 复制的大小与原文件不符") << c.what;
+    EXPECT_EQ(e->kind, ErrorKind::sizeMismatch) << c.what;
+    EXPECT_EQ(errorText(*e), L"copy " + from + L": 复制的大小与原文件不符") << c.what;
     EXPECT_FALSE(test::pathExists(to)) << c.what;
     EXPECT_TRUE(test::pathExists(from)) << c.what;
   }

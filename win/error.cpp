@@ -28,17 +28,12 @@ std::wstring systemMessage(DWORD code) {
   return text;
 }
 
-Error programError(std::wstring_view op, std::wstring_view path, std::wstring_view reason, DWORD code) {
-  std::wstring message;
-  message.reserve(op.size() + path.size() + reason.size() + 3);
-  message.append(op);
-  if (!path.empty()) message.append(L" ").append(path);
-  message.append(L": ").append(reason);
-  return Error{std::move(message), code};
+Error programError(std::wstring_view op, std::wstring_view path, ErrorKind kind, DWORD code) {
+  return Error{std::wstring(op), std::wstring(path), code, kind};
 }
 
 Error fileError(std::wstring_view op, std::wstring_view path, DWORD code) {
-  return programError(op, path, systemMessage(code), code);
+  return programError(op, path, ErrorKind::system, code);
 }
 
 Error lastFileError(std::wstring_view op, std::wstring_view path) {
