@@ -6,6 +6,8 @@
 #include "bench/figures.h"
 #include "data/data_folder.h"
 #include "engine/clean_category.h"
+#include "engine/walk.h"
+#include "engine/walk_pool.h"
 #include "staging/clean_run.h"
 #include "win/long_path.h"
 
@@ -45,12 +47,13 @@ batchManifest benchBatch(int64_t entries) {
   return batch;
 }
 
-Report engineScan(const std::wstring& folder) {
+Report engineScan(const std::wstring& folder, unsigned threads) {
   auto category = categoryOver(folder, false);
   Measurement m;
-  category->scan();
+  category->scan(WalkControl{nullptr, threads});
   Report r = m.report(category->Count.load());
   r.extra.emplace_back("bytes", category->Size.load());
+  r.extra.emplace_back("threads", threads ? threads : walkThreadsForThisMachine());
   return r;
 }
 
@@ -59,6 +62,7 @@ Report engineCollect(const std::wstring& folder) {
   Measurement m;
   Collection c = collectFiles(*category);
   Report r = m.report(static_cast<int64_t>(c.files.size()));
+  r.extra.emplace_back("threads", walkThreadsForThisMachine());
   r.extra.emplace_back("folders", static_cast<int64_t>(c.folders.size()));
   return r;
 }

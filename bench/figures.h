@@ -10,8 +10,9 @@
 
 namespace ravel::bench {
 
-// A category whose one location is the tree at `folder`.
-Report engineScan(const std::wstring& folder);
+// A category whose one location is the tree at `folder`, its folders
+// listed by `threads` threads (0: one per core, as the programs run).
+Report engineScan(const std::wstring& folder, unsigned threads = 0);
 Report engineCollect(const std::wstring& folder);
 // A clean run of one category (staged or direct) over `folder`; the data
 // folder is wherever LOCALAPPDATA points.

@@ -17,12 +17,16 @@ def make_tree(root, files, fan):
         leaves = [os.path.join(parent, "d%02d" % i) for parent in leaves for i in range(width)]
     rng = random.Random(7)
     zeros = bytes(4096)
+    # A month old, so that a program run with its recent-files guard on
+    # (ravelmoss-cli) visits every file, as the bench program does.
+    old = time.time() - 30 * 86400
     for leaf in leaves:
         os.makedirs(leaf, exist_ok=True)
     for n in range(files):
         path = os.path.join(leaves[n % len(leaves)], "f%07d.tmp" % n)
         with open(path, "wb") as f:
             f.write(zeros[: rng.randint(0, 4096)])
+        os.utime(path, (old, old))
 
 
 def make_flat(folder, files):

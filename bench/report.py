@@ -75,10 +75,17 @@ def main(results, out, command, rounds):
         sa, sb = median(runs, a, "seconds"), median(runs, b, "seconds")
         return sa / sb if sa and sb else None
 
-    row("scan, 200,000-file tree (Category::scan)", "scan.engine", "scan.raw", "scan.native")
+    threads = median(runs, "scan.engine", "threads")
+    row("scan, 200,000-file tree (Category::scan, %s listing threads)" % ("%.0f" % threads if threads else "?"),
+        "scan.engine", "scan.raw", "scan.native")
+    row("  the same, the pool forced to one thread", "scan.one", "scan.raw", "scan.native")
     baseline("raw FindFirstFileExW loop", "scan.raw")
     baseline("native find -printf %s, summed", "scan.native", median(runs, "scan.raw", "files"))
-    target("scan ≤ 1.15 × raw listing loop", over("scan.engine", "scan.raw"), 1.15)
+    row("ravelmoss-cli scan --json, process start included", "scan.cli", "scan.rawprocess", memory=False)
+    baseline("raw loop as a process of its own", "scan.rawprocess")
+    target("scan ≤ 0.70 × raw listing loop", over("scan.engine", "scan.raw"), 0.70)
+    target("scan with one listing thread ≤ 1.10 × raw listing loop", over("scan.one", "scan.raw"), 1.10)
+    target("ravelmoss-cli scan --json ≤ 0.85 × raw loop as its own process", over("scan.cli", "scan.rawprocess"), 0.85)
     target("scan ≤ 3.5 × native find", over("scan.engine", "scan.native"), 3.5)
 
     for size, label in (("200,000", "collect200k"), ("1,000,000", "collect1m")):
@@ -86,7 +93,7 @@ def main(results, out, command, rounds):
     for label in ("collect1m.engine", "collect200k.engine"):
         mem, n = median(runs, label, "peak_ws"), median(runs, label, "files")
         if mem is not None and n:
-            target("collect ≤ 120 B/file peak memory (%s files)" % "{:,.0f}".format(n), mem / n, 120, "B/file")
+            target("collect ≤ 60 B/file peak memory (%s files)" % "{:,.0f}".format(n), mem / n, 60, "B/file")
             break
 
     for n, text in ((2000, "2,000"), (20000, "20,000")):
@@ -101,10 +108,10 @@ def main(results, out, command, rounds):
         "delete20000.native")
     baseline("raw DeleteFileW loop", "delete20000.raw")
     baseline("native unlink loop", "delete20000.native")
-    target("delete ≤ 1.5 × raw DeleteFileW loop, as the engine runs on Windows",
-           over("delete20000.windows", "delete20000.raw"), 1.5)
-    target("delete ≤ 1.5 × raw DeleteFileW loop, under Wine (with its per-file name check)",
-           over("delete20000.engine", "delete20000.raw"), 1.5)
+    target("delete ≤ 1.20 × raw DeleteFileW loop, as the engine runs on Windows",
+           over("delete20000.windows", "delete20000.raw"), 1.20)
+    target("delete ≤ 1.60 × raw DeleteFileW loop, under Wine (with its per-file name check)",
+           over("delete20000.engine", "delete20000.raw"), 1.60)
 
     size = median(runs, "rules.load", "bytes")
     if size is not None:

@@ -9,7 +9,9 @@
 
 namespace ravel {
 
-void Category::scan() {
+void Category::scan() { scan(WalkControl{}); }
+
+void Category::scan(const WalkControl& walk) {
   Size = 0;
   Count = 0;
   ScanSkips = 0;
@@ -22,12 +24,12 @@ void Category::scan() {
   if (isRecycle()) {
     for (const std::wstring& dir : recycleBinDirs()) {
       Exists = true;
-      ScanSkips += walkUnit(scanUnit{dir, unitTree, {}, true}, add);
+      ScanSkips += walkUnit(scanUnit{dir, unitTree, {}, true}, add, nullptr, walk);
     }
   } else {
     for (const scanUnit& unit : resolvedUnits(*this)) {
       if (unitExists(unit)) Exists = true;
-      ScanSkips += walkUnit(unit, add);
+      ScanSkips += walkUnit(unit, add, nullptr, walk);
     }
   }
   Checked = DefaultOn && !Disabled && Exists && Size > 0;

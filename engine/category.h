@@ -13,6 +13,8 @@
 
 namespace ravel {
 
+struct WalkControl;
+
 // How a location is walked. A unit built with only a path is a tree.
 enum unitKind : int {
   unitTree = 0,  // a folder, walked recursively
@@ -79,6 +81,8 @@ struct Category {
   // Weighs the category's locations and sets the tick to the
   // recommendation: DefaultOn and not Disabled and Exists and Size > 0.
   void scan();
+  // The same, with the walks run as `walk` says.
+  void scan(const WalkControl& walk);
   // The folder to show for the category, or empty.
   std::wstring primaryPath() const;
   // "暂存" or "直接".

@@ -23,13 +23,13 @@ std::wstring anchorOf(const scanUnit& unit) {
   return unit.kind == unitFile || unit.folders == FolderCleanup::emptiedAndSelf ? parentPath(unit.path) : unit.path;
 }
 
-void collectUnit(Collection& c, const std::wstring& anchorPath, const scanUnit& unit) {
+void collectUnit(Collection& c, const std::wstring& anchorPath, const scanUnit& unit, const WalkControl& walk) {
   uint32_t anchor = static_cast<uint32_t>(c.anchors.size());
   c.anchors.emplace_back(anchorPath);
   std::vector<std::wstring> own;
   if (unit.folders == FolderCleanup::emptiedAndSelf) own.push_back(unit.path);
   walkUnit(unit, [&](std::wstring_view path, int64_t size, FileTime modTime) { c.files.add(path, size, modTime, anchor); },
-           unit.folders == FolderCleanup::none ? nullptr : &own);
+           unit.folders == FolderCleanup::none ? nullptr : &own, walk);
   if (unit.folders == FolderCleanup::emptiedAndSelf) c.onlyIfEmptied.insert(c.onlyIfEmptied.end(), own.begin(), own.end());
   c.folders.insert(c.folders.end(), std::make_move_iterator(own.begin()), std::make_move_iterator(own.end()));
 }
@@ -138,7 +138,6 @@ MaybeError stageFile(HeldLocation& location, StagingArea& staging, const std::ws
   return staging.stage(file.get(), path, size);
 }
 
-MaybeError deleteFile(HeldLocation& location, const std::wstring& path) { return location.removeFile(path); }
 
 // Files are announced to the staging area in groups of this many, so that
 // one that records ahead of its moves flushes its record once per group.
@@ -171,7 +170,7 @@ void cleanCollection(Collection& c, StagingArea* staging, const ProgressFn& prog
     }
     c.files.fullPath(i, path);
     HeldLocation& location = locationOf(c.files.anchor(i));
-    MaybeError error = !staging     ? deleteFile(location, path)
+    MaybeError error = !staging     ? location.removeFile(path)
                        : planError ? planError
                                    : stageFile(location, *staging, path, c.files.fileSize(i));
     if (error) {
@@ -199,7 +198,7 @@ void cleanCollection(Collection& c, StagingArea* staging, const ProgressFn& prog
 
 void cleanOrdinary(Category& category, StagingArea* staging, const ProgressFn& progress, const CleanControl& control,
                    catResult& result) {
-  Collection c = collectFiles(category);
+  Collection c = collectFiles(category, WalkControl{control.cancel});
   if (control.afterWalk) control.afterWalk(c);
   Accounting account(result);
   int64_t handled = 0;
@@ -216,7 +215,7 @@ void cleanRecycleBins(const ProgressFn& progress, const CleanControl& control, c
   for (const std::wstring& bin : recycleBinDirs()) {
     if (cancelled(control)) break;
     Collection c;
-    collectUnit(c, bin, scanUnit{bin, unitTree, {}, true});
+    collectUnit(c, bin, scanUnit{bin, unitTree, {}, true}, WalkControl{control.cancel});
     if (control.afterWalk) control.afterWalk(c);
     cleanCollection(c, nullptr, progress, control, account, handled, /*acrossWalks=*/true);
   }
@@ -226,13 +225,13 @@ void cleanRecycleBins(const ProgressFn& progress, const CleanControl& control, c
 
 }  // namespace
 
-Collection collectFiles(const Category& category) {
+Collection collectFiles(const Category& category, const WalkControl& walk) {
   Collection c;
   if (category.isRecycle()) {
-    for (const std::wstring& bin : recycleBinDirs()) collectUnit(c, bin, scanUnit{bin, unitTree, {}, true});
+    for (const std::wstring& bin : recycleBinDirs()) collectUnit(c, bin, scanUnit{bin, unitTree, {}, true}, walk);
     return c;
   }
-  for (const scanUnit& unit : resolvedUnits(category)) collectUnit(c, anchorOf(unit), unit);
+  for (const scanUnit& unit : resolvedUnits(category)) collectUnit(c, anchorOf(unit), unit, walk);
   return c;
 }
 

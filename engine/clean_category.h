@@ -12,6 +12,7 @@
 #include "engine/err_text.h"
 #include "engine/file_list.h"
 #include "engine/staging_area.h"
+#include "engine/walk.h"
 #include "win/error.h"
 
 namespace ravel {
@@ -52,7 +53,8 @@ struct CleanControl {
   std::function<void(Collection&)> afterWalk;
 };
 
-Collection collectFiles(const Category& category);
+// Walks every location; a cancelled walk collects what it had reached.
+Collection collectFiles(const Category& category, const WalkControl& walk = {});
 
 // Cleans the category: each file found is staged into `staging` (for a
 // staged category) or deleted. Every file is opened relative to its folder,

@@ -12,15 +12,18 @@ void FileList::add(std::wstring_view path, int64_t size, FileTime modTime, uint3
   if (folders_.empty() || folders_.back().anchor != anchor || folders_.back().path != folder)
     folders_.push_back(Folder{std::wstring(folder), anchor});
 
-  // A name never spans two chunks; names longer than a chunk get their own.
-  if (chunkUsed_ + name.size() > kChunkChars) {
-    chunks_.push_back(std::make_unique<wchar_t[]>(std::max(kChunkChars, name.size())));
+  // A name never spans two chunks.
+  name = name.substr(0, kChunkChars - 1);
+  if (chunkUsed_ + 1 + name.size() > kChunkChars) {
+    chunks_.push_back(std::make_unique<wchar_t[]>(kChunkChars));
     chunkUsed_ = 0;
   }
-  std::copy(name.begin(), name.end(), chunks_.back().get() + chunkUsed_);
-  entries_.push_back(Entry{static_cast<uint32_t>(folders_.size() - 1), static_cast<uint32_t>(chunks_.size() - 1),
-                           static_cast<uint32_t>(chunkUsed_), static_cast<uint32_t>(name.size()), size, modTime});
-  chunkUsed_ += name.size();
+  wchar_t* at = chunks_.back().get() + chunkUsed_;
+  at[0] = static_cast<wchar_t>(name.size());
+  std::copy(name.begin(), name.end(), at + 1);
+  entries_.push_back(Entry{static_cast<uint32_t>(folders_.size() - 1),
+                           static_cast<uint32_t>((chunks_.size() - 1) * kChunkChars + chunkUsed_), size, modTime});
+  chunkUsed_ += 1 + name.size();
 }
 
 void FileList::fullPath(size_t i, std::wstring& out) const {
@@ -28,7 +31,8 @@ void FileList::fullPath(size_t i, std::wstring& out) const {
   const std::wstring& folder = folders_[e.folder].path;
   out.assign(folder);
   if (!folder.empty()) out += L'\\';
-  out.append(chunks_[e.nameChunk].get() + e.nameOffset, e.nameLength);
+  const wchar_t* at = chunks_[e.name / kChunkChars].get() + e.name % kChunkChars;
+  out.append(at + 1, static_cast<size_t>(at[0]));
 }
 
 fileItem FileList::item(size_t i) const {

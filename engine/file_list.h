@@ -3,6 +3,8 @@
 // million files, so a path is kept as its folder (shared by every file in
 // it) and its name (in a chunked arena): a few dozen bytes per file, and
 // no doubling copy while the list grows.
+// Entries are kept in the order they are added: a clean adds them in walk
+// order, so the list is the order a single-threaded walk would give.
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -33,14 +35,16 @@ class FileList {
     std::wstring path;
     uint32_t anchor;
   };
+  // 24 bytes. A name is kept in its chunk behind one character that holds
+  // its length; `name` is chunk * kChunkChars + offset of that character.
   struct Entry {
     uint32_t folder;
-    uint32_t nameChunk;
-    uint32_t nameOffset;
-    uint32_t nameLength;
+    uint32_t name;
     int64_t size;
     FileTime modTime;
   };
+  // A path holds at most 32,767 characters, so every name and its length
+  // fit one chunk.
   static constexpr size_t kChunkChars = 32768;
 
   std::vector<Folder> folders_;  // a new element each time the walk moves to another folder

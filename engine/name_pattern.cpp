@@ -4,7 +4,7 @@
 #include <shlwapi.h>
 
 #include "common/path_text.h"
-#include "engine/listing.h"
+#include "fs/folder_listing.h"
 #include "win/long_path.h"
 
 namespace ravel {

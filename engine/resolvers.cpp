@@ -9,7 +9,7 @@
 #include "common/path_text.h"
 #include "fs/canonical_path.h"
 #include "fs/known_folders.h"
-#include "engine/listing.h"
+#include "fs/folder_listing.h"
 #include "win/env.h"
 #include "win/long_path.h"
 #include "win/unique_handle.h"

@@ -7,10 +7,11 @@
 
 namespace ravel {
 
-int64_t walkUnit(const scanUnit& unit, const VisitFn& visit, std::vector<std::wstring>* folders) {
+int64_t walkUnit(const scanUnit& unit, const VisitFn& visit, std::vector<std::wstring>* folders,
+                 const WalkControl& control) {
   const std::shared_ptr<const ExclusionList> exclusions = activeExclusions();
   const bool excluding = exclusions && !exclusions->empty();
-  if (!unit.keep && !excluding) return walkUnit(unit.path, unit.kind, unit.match, unit.exempt, visit, folders);
+  if (!unit.keep && !excluding) return walkUnit(unit.path, unit.kind, unit.match, unit.exempt, visit, folders, control);
 
   // Files come folder by folder, so the folder part is judged once per
   // folder; only the patterns are tried per file.
@@ -31,7 +32,7 @@ int64_t walkUnit(const scanUnit& unit, const VisitFn& visit, std::vector<std::ws
     visit(path, size, modTime);
   };
   const size_t before = folders ? folders->size() : 0;
-  const int64_t skips = walkUnit(unit.path, unit.kind, unit.match, unit.exempt, filtered, folders);
+  const int64_t skips = walkUnit(unit.path, unit.kind, unit.match, unit.exempt, filtered, folders, control);
   // An excluded folder is never removed, even when empty.
   if (folders && excluding)
     folders->erase(std::remove_if(folders->begin() + static_cast<std::ptrdiff_t>(before), folders->end(),

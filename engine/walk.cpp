@@ -2,9 +2,9 @@
 
 #include <windows.h>
 
-#include "engine/listing.h"
 #include "engine/recent_guard.h"
 #include "engine/walk_faults.h"
+#include "engine/walk_pool.h"
 #include "fs/file_query.h"
 #include "fs/held_folder.h"
 #include "win/long_path.h"
@@ -39,55 +39,58 @@ std::wstring trimmedRoot(std::wstring_view root) {
   return std::wstring(root);
 }
 
-int64_t walkTree(std::wstring_view root, bool exempt, const VisitFn& visit, std::vector<std::wstring>* folders) {
+bool stopped(const WalkControl& control) {
+  return control.cancel && control.cancel->load(std::memory_order_relaxed);
+}
+
+int64_t walkTree(std::wstring_view root, bool exempt, const VisitFn& visit, std::vector<std::wstring>* folders,
+                 const WalkControl& control) {
   if (!dirExists(root) || rootIsLink(root)) return 0;
 
-  struct Frame {
-    size_t pathLength = 0;
-    FolderListing listing;
-    size_t next = 0;
-  };
-  std::wstring path = trimmedRoot(root);
-  std::vector<Frame> stack(1);
-  stack.back().pathLength = path.size();
-  if (!listFolder(path, stack.back().listing)) return 1;
+  ListingPool pool(control.threads ? control.threads : walkThreadsForThisMachine(), control.cancel);
+  PooledFolder& top = pool.root(trimmedRoot(root));
+  if (!pool.take(top)) return stopped(control) ? 0 : 1;
 
+  struct Frame {
+    PooledFolder* folder;
+    size_t next = 0;     // the next entry of its listing
+    size_t nextSub = 0;  // the next of its sub-folders
+  };
+  std::vector<Frame> stack{Frame{&top}};
+  std::wstring path;
   int64_t skips = 0;
-  while (!stack.empty()) {
+  while (!stack.empty() && !stopped(control)) {
     Frame& frame = stack.back();
-    if (frame.next == frame.listing.entries.size()) {
+    PooledFolder& folder = *frame.folder;
+    if (frame.next == folder.listing.entries.size()) {
+      ListingPool::release(folder);
       stack.pop_back();
       continue;
     }
-    const ListedEntry& entry = frame.listing.entries[frame.next++];
-    path.resize(frame.pathLength);
-    path += L'\\';
-    path += frame.listing.name(entry);
-
+    const ListedEntry& entry = folder.listing.entries[frame.next++];
     if (entry.isRealFolder()) {
-      if (folders) folders->push_back(path);
-      Frame child;
-      child.pathLength = path.size();
-      if (!listFolder(path, child.listing)) {
-        ++skips;
-        continue;
-      }
-      stack.push_back(std::move(child));  // `frame` is not used past this point
+      PooledFolder& sub = *folder.subfolders[frame.nextSub++];
+      if (folders) folders->push_back(sub.path);
+      if (pool.take(sub)) stack.push_back(Frame{&sub});  // `frame` is not used past this point
+      else if (!stopped(control)) ++skips;
       continue;
     }
+    path.assign(folder.path).append(1, L'\\').append(folder.listing.name(entry));
     skips += takeEntry(path, entry, exempt, visit);
   }
   return skips;
 }
 
-int64_t walkFlat(std::wstring_view root, const NameFilter& match, bool exempt, const VisitFn& visit) {
+int64_t walkFlat(std::wstring_view root, const NameFilter& match, bool exempt, const VisitFn& visit,
+                 const WalkControl& control) {
   if (rootIsLink(root)) return 0;
   FolderListing listing;
   std::wstring base = trimmedRoot(root);
-  if (!listFolder(base, listing)) return 0;
+  if (!listWalkedFolder(base, listing, control.cancel)) return 0;
   int64_t skips = 0;
   std::wstring path;
   for (const ListedEntry& entry : listing.entries) {
+    if (stopped(control)) break;
     if (entry.isRealFolder()) continue;
     std::wstring_view name = listing.name(entry);
     if (match && !match(name)) continue;
@@ -116,11 +119,12 @@ int64_t walkFile(std::wstring_view path, bool exempt, const VisitFn& visit) {
 }  // namespace
 
 int64_t walkUnit(std::wstring_view path, unitKind kind, const NameFilter& match, bool exempt, const VisitFn& visit,
-                 std::vector<std::wstring>* folders) {
+                 std::vector<std::wstring>* folders, const WalkControl& control) {
+  if (stopped(control)) return 0;
   switch (kind) {
-    case unitTree: return walkTree(path, exempt, visit, folders);
+    case unitTree: return walkTree(path, exempt, visit, folders, control);
     case unitFile: return walkFile(path, exempt, visit);
-    case unitFlat: return walkFlat(path, match, exempt, visit);
+    case unitFlat: return walkFlat(path, match, exempt, visit, control);
   }
   return 0;
 }

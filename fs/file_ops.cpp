@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "common/path_text.h"
+#include "fs/folder_listing.h"
 #include "win/long_path.h"
 
 namespace ravel {

@@ -18,6 +18,7 @@ namespace ravel {
 // first when it is set. It goes when the last handle closes.
 [[nodiscard]] MaybeError deleteByHandle(HANDLE file, std::wstring_view path);
 
+
 // Copies the source (opened for reading) from its start into `copy` (a new
 // file, opened for writing and deletion), flushes, checks the size, and on
 // any failure deletes the copy again. `afterFirstBlock` runs once, right

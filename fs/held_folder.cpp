@@ -197,6 +197,11 @@ MaybeError HeldFolder::openEntry(std::wstring_view name, DWORD access, DWORD sha
   return openRelative(name, access, share, FILE_OPEN, 0, out);
 }
 
+MaybeError HeldFolder::openToDeleteOnClose(std::wstring_view name, UniqueFile& out) const {
+  if (linksOpenAsTargets()) return fileError(L"remove", joinPath(path_, name), ERROR_NOT_SUPPORTED);
+  return openRelative(name, DELETE, kShareAll, FILE_OPEN, FILE_DELETE_ON_CLOSE, out);
+}
+
 MaybeError HeldFolder::openForReading(std::wstring_view name, UniqueFile& out) const {
   return openRelative(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, FILE_OPEN,
                       FILE_NON_DIRECTORY_FILE | FILE_SEQUENTIAL_ONLY, out);
@@ -217,6 +222,13 @@ MaybeError HeldFolder::renameEntry(std::wstring_view from, std::wstring_view to,
 
 MaybeError HeldFolder::removeEntry(std::wstring_view name) const {
   UniqueFile entry;
+  if (!linksOpenAsTargets()) {
+    MaybeError marked = openToDeleteOnClose(name, entry);
+    if (!marked) return {};  // it goes as `entry` closes
+    // Read-only or otherwise kept: the slower way below says why, or
+    // clears the attribute and deletes.
+    if (marked->code != ERROR_ACCESS_DENIED) return marked;
+  }
   if (MaybeError e = openEntry(name, DELETE | FILE_WRITE_ATTRIBUTES, entry)) return e;
   return deleteByHandle(entry.get(), joinPath(path_, name));
 }

@@ -51,6 +51,13 @@ class HeldFolder {
   // The file `name` directly inside, opened to be read from its start to
   // its end; others may read or delete it meanwhile, not write it.
   [[nodiscard]] MaybeError openForReading(std::wstring_view name, UniqueFile& out) const;
+  // Where links open as themselves (Windows): the entry `name` directly
+  // inside, file or link, opened so that it goes when `out` closes, as
+  // Windows' own DeleteFileW does it in one open and one close. A file that
+  // cannot go (read-only, mapped as a program) fails the open with
+  // ERROR_ACCESS_DENIED. Where links open as targets (Wine) it refuses:
+  // the name must be checked before anything is marked.
+  [[nodiscard]] MaybeError openToDeleteOnClose(std::wstring_view name, UniqueFile& out) const;
 
   // How a new file is made.
   struct NewFile {
@@ -72,7 +79,10 @@ class HeldFolder {
   // also directly inside.
   [[nodiscard]] MaybeError renameEntry(std::wstring_view from, std::wstring_view to, bool replace) const;
   // Deletes the entry `name` directly inside as itself (a link, never its
-  // target), read-only or not.
+  // target), read-only or not. Where links open as themselves this is one
+  // open and one close, as DeleteFileW; under Wine the opened entry's name
+  // is checked first, so it takes an open, the check, the marking and the
+  // close.
   [[nodiscard]] MaybeError removeEntry(std::wstring_view name) const;
   // Removes the folder `name` directly inside when it is empty and a real
   // folder; true when it went.

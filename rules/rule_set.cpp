@@ -8,7 +8,7 @@
 #include <unordered_set>
 
 #include "common/path_text.h"
-#include "engine/listing.h"
+#include "fs/folder_listing.h"
 #include "fs/read_whole_file.h"
 #include "rules/ascii_case.h"
 #include "engine/name_pattern.h"

@@ -7,7 +7,7 @@
 #include "common/path_text.h"
 #include "data/data_files.h"
 #include "data/data_folder.h"
-#include "engine/listing.h"
+#include "fs/folder_listing.h"
 #include "fs/held_folder.h"
 
 namespace ravel {

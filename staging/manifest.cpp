@@ -8,7 +8,7 @@
 #include "common/path_text.h"
 #include "data/data_files.h"
 #include "data/data_folder.h"
-#include "engine/listing.h"
+#include "fs/folder_listing.h"
 #include "staging/batch_paths.h"
 #include "staging/manifest_fast_read.h"
 #include "staging/recovery.h"

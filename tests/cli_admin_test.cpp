@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/listing.h"
+#include "fs/folder_listing.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_tree.h"
 #include "win/utf.h"

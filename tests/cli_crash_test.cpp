@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "common/path_text.h"
-#include "engine/listing.h"
+#include "fs/folder_listing.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_tree.h"
 #include "win/long_path.h"

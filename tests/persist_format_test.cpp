@@ -8,7 +8,7 @@
 #include "common/json_text.h"
 #include "common/path_text.h"
 #include "data/data_folder.h"
-#include "engine/listing.h"
+#include "fs/folder_listing.h"
 #include "fs/whole_file.h"
 #include "staging/batch_paths.h"
 #include "staging/manifest.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "data/data_folder.h"
-#include "engine/listing.h"
+#include "fs/folder_listing.h"
 #include "settings/process_settings.h"
 #include "staging/clean_run.h"
 #include "staging/manifest.h"

@@ -5,7 +5,7 @@
 #include "common/path_text.h"
 #include "data/data_folder.h"
 #include "engine/err_text.h"
-#include "engine/listing.h"
+#include "fs/folder_listing.h"
 #include "fs/file_ops.h"
 #include "staging/batch_paths.h"
 #include "staging/recovery.h"
