@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/path_text.h"
 #include "win/long_path.h"
 #include "win/unique_handle.h"
 #include "win/utf.h"

@@ -46,7 +46,7 @@ TEST_F(CliRules, ImportRefusesAFileWithoutEntriesAndKeepsTheOldOne) {
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_NE(r.err.find("holds no rules entry"), std::string::npos) << r.err;
   EXPECT_EQ(test::readFile(rulesFile()), kRules);
-  EXPECT_EQ(cli({L"rules", L"import", t.path(L"missing.ini")}).exitCode, 6);
+  EXPECT_EQ(cli({L"rules", L"import", t.path(L"missing.ini")}).exitCode, 7);
 
   r = cli({L"rules", L"--json"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
