@@ -42,6 +42,8 @@ std::string unknownCategoryText(const CategoryList& cats, std::string_view id);
 // The twelve categories, then one per detected rules entry of the data
 // folder's rules file (loaded into `rules`).
 CategoryList categoriesAndRules(RuleSet& rules);
+// False while the administrator's AllowRules policy is 0.
+bool rulesAllowed();
 // True for "winapp2:..." ids.
 bool isRuleId(std::string_view id);
 // Why an id names no category or detected rule, naming the id.

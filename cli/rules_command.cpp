@@ -83,6 +83,7 @@ int rulesCommand(const Args& args) {
     CommandArgs given(Args(args.begin() + 1, args.end()), {}, 1, "rules file");
     if (!given.fault().empty()) return usageError(given.fault());
     if (given.words().empty()) return usageError("missing rules file");
+    if (!rulesAllowed()) return usageError("rules are turned off by the administrator (policy AllowRules)");
     return importRules(given.words()[0]);
   }
   CommandArgs given(args, {L"--json"}, 0, "");

@@ -1,6 +1,8 @@
 // ravelmoss-cli's rules and exclusions end to end: import, list, scan,
 // preview and clean of rule ids, and the exclusion list, checked against
 // what the console prints and what the disk holds afterwards.
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -58,6 +60,31 @@ TEST_F(CliRules, ImportRefusesAFileWithoutEntriesAndKeepsTheOldOne) {
   EXPECT_EQ(list[1]["detected"], false);
   EXPECT_EQ(list[2]["fileKeys"], 0);
   EXPECT_EQ(list[2]["unusable"][0]["reason"], "不清理注册表");
+}
+
+// The administrator's AllowRules=0 (a real value of the test prefix's
+// user): no rule is shown, imported or acted on.
+TEST_F(CliRules, APolicyThatTurnsRulesOffRefusesThemEverywhere) {
+  test::writeFile(rulesFile(), kRules);
+  const wchar_t* key = L"Software\\Policies\\Ravelmoss";
+  HKEY policy = nullptr;
+  ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &policy, nullptr), 0);
+  const DWORD off = 0;
+  ::RegSetValueExW(policy, L"AllowRules", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&off), sizeof off);
+  ::RegCloseKey(policy);
+
+  test::ProgramResult scan = cli({L"scan", L"--json"});
+  test::ProgramResult clean = cli({L"clean", L"winapp2:Demo App", L"--yes"});
+  test::ProgramResult import = cli({L"rules", L"import", t.file(L"other.ini", kRules)});
+  ::RegDeleteKeyW(HKEY_CURRENT_USER, key);
+
+  ASSERT_EQ(scan.exitCode, 0) << scan.err;
+  EXPECT_EQ(nlohmann::json::parse(scan.out).size(), 12u);
+  EXPECT_EQ(clean.exitCode, 2);
+  EXPECT_NE(clean.err.find("policy AllowRules"), std::string::npos) << clean.err;
+  EXPECT_EQ(import.exitCode, 2);
+  EXPECT_NE(import.err.find("policy AllowRules"), std::string::npos) << import.err;
+  EXPECT_TRUE(test::pathExists(t.path(L"profile\\AppData\\Local\\Demo\\Cache\\a.bin")));
 }
 
 TEST_F(CliRules, DetectedRulesScanPreviewAndCleanByTheirIds) {
