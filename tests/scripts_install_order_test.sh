@@ -18,7 +18,7 @@ export ORDER_LOG=$fake/log ORDER_INSTALLED=$fake/installed
 # the cross compiler and the libraries, the tests run under Wine on a
 # display and one of them builds the MSI, the packages target runs wixl.
 declare -A needs=(
-  [cmake]="cmake make g++-mingw-w64-x86-64-posix mingw-w64-tools nlohmann-json3-dev googletest"
+  [cmake]="cmake make g++-mingw-w64-x86-64-posix mingw-w64-tools nlohmann-json3-dev googletest python3"
   [cmake-packages]="wixl"
   [ctest]="cmake wine wine64 xvfb wixl"
   [wine]="wine wine64" [wineserver]="wine" [wineboot]="wine"

@@ -4,7 +4,8 @@
 RAVEL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 BUILD_DIR=${RAVEL_BUILD_DIR:-$RAVEL_ROOT/build}
 
-BUILD_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix mingw-w64-tools nlohmann-json3-dev googletest)
+# python3: configure looks for it (the policy templates' test reads them with it).
+BUILD_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix mingw-w64-tools nlohmann-json3-dev googletest python3)
 WINE_PACKAGES=(wine wine64 xvfb xdotool x11-utils fonts-wqy-microhei imagemagick)
 # wixl builds the Windows Installer package (scripts/package, and the
 # package test that scripts/test runs).
