@@ -29,10 +29,12 @@ constexpr COLORREF kText = RGB(51, 51, 51);
 constexpr int kMarginX = 12, kMarginY = 5, kGap = 16, kBarHeight = 7, kTextGap = 3;
 constexpr int kMaxBarWidth = 300, kLegendWidth = 170;
 
-int scaledPart(int64_t part, int64_t whole, int width) {
+// The part's share of `width`; a part above nothing keeps at least
+// `least` pixels, so that it can be seen at all.
+int scaledPart(int64_t part, int64_t whole, int width, int least = 1) {
   if (whole <= 0 || part <= 0) return 0;
   const double share = std::min(1.0, static_cast<double>(part) / static_cast<double>(whole));
-  return std::max(1, static_cast<int>(share * width + 0.5));
+  return std::max(least, static_cast<int>(share * width + 0.5));
 }
 
 class DriveBand {
@@ -104,13 +106,13 @@ void DriveBand::paint() {
     const int used = scaledPart(bar.Total - bar.Free, bar.Total, width);
     fill(dc, RECT{x, barTop, x + used, barBottom}, kUsed);
     // What can be cleaned is part of what is used: the end of the used part.
-    const int cleanable = std::min(used, scaledPart(bar.Cleanable, bar.Total, width));
+    const int cleanable = std::min(used, scaledPart(bar.Cleanable, bar.Total, width, dip(3, dpi)));
     fill(dc, RECT{x + used - cleanable, barTop, x + used, barBottom}, kCleanable);
     x += width + gap;
   }
-  // The key to the two colours, at the right end.
+  // The key to the two colours, after the last bar.
   if (n) {
-    const int keyX = swatch(dc, right + gap, textTop, tm.tmHeight, kUsed, kUsedKeyText);
+    const int keyX = swatch(dc, x + gap, textTop, tm.tmHeight, kUsed, kUsedKeyText);
     (void)swatch(dc, keyX, textTop, tm.tmHeight, kCleanable, kCleanableKeyText);
   }
   ::EndPaint(window_, &ps);
