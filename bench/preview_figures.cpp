@@ -38,10 +38,6 @@ HWND hostWindow() {
 Report previewWindow(const std::wstring& folder) {
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
   ::InitCommonControlsEx(&icc);
-  // The user temp category at the tree, as `ravelmoss-cli preview usertemp`
-  // with TEMP set there sees it.
-  ::SetEnvironmentVariableW(L"TEMP", folder.c_str());
-  ::SetEnvironmentVariableW(L"TMP", folder.c_str());
   static AppState state;
   state.cats = buildCategories();
   Category* category = nullptr;
@@ -51,18 +47,33 @@ Report previewWindow(const std::wstring& folder) {
   HWND host = hostWindow();
   state.queue.attach(host);
 
+  auto runToEnd = [](HWND dialog) {
+    MSG msg;
+    while (dialog && !previewComplete(dialog)) {
+      if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        continue;
+      }
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+  };
+  // In the program the main window has loaded the font and the controls
+  // long before a list is opened: one list of nothing does that here.
+  ::SetEnvironmentVariableW(L"TEMP", (folder + L"-none").c_str());
+  HWND warm = openPreview(state, *category, host);
+  runToEnd(warm);
+  if (warm) ::DestroyWindow(warm);
+  ::EnableWindow(host, TRUE);
+  // The user temp category at the tree, as `ravelmoss-cli preview usertemp`
+  // with TEMP set there sees it.
+  ::SetEnvironmentVariableW(L"TEMP", folder.c_str());
+  ::SetEnvironmentVariableW(L"TMP", folder.c_str());
+
   Measurement m;
   HWND dialog = openPreview(state, *category, host);
   const double opened = m.report(0).seconds;
-  MSG msg;
-  while (dialog && !previewComplete(dialog)) {
-    if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-      continue;
-    }
-    ::TranslateMessage(&msg);
-    ::DispatchMessageW(&msg);
-  }
+  runToEnd(dialog);
   const int64_t rows = dialog ? ListView_GetItemCount(::GetDlgItem(dialog, kPreviewListId)) : 0;
   Report r = m.report(rows);
   r.extra.emplace_back("open_us", static_cast<int64_t>(opened * 1e6));
