@@ -15,6 +15,7 @@
 #include "tests/support/temp_tree.h"
 #include "tests/ui_window_fixture.h"
 #include "ui/glance_texts.h"
+#include "ui/modal_loop.h"
 #include "ui/preview_dialog.h"
 #include "ui/startup.h"
 #include "win/utf.h"
@@ -87,7 +88,7 @@ TEST_F(PreviewTest, ListsWhatTheConsolePreviewListsWithTheSameSizesAndReasons) {
 
   // Esc closes it, and the main window comes back.
   MSG esc{list, WM_KEYDOWN, VK_ESCAPE, 1};
-  EXPECT_TRUE(handlePreviewKeys(dialog, esc));
+  EXPECT_TRUE(handleModalKeys(dialog, esc));
   pump();
   EXPECT_FALSE(::IsWindow(dialog));
   EXPECT_TRUE(::IsWindowEnabled(window));

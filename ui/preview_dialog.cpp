@@ -18,6 +18,7 @@
 #include "ui/fonts.h"
 #include "ui/laid_out_window.h"
 #include "ui/message_box.h"
+#include "ui/modal_loop.h"
 #include "ui/owned_window.h"
 #include "ui/preview_model.h"
 #include "ui/row_commands.h"
@@ -358,36 +359,15 @@ HWND openPreview(AppState& state, Category& category, HWND owner) {
   return dialog;
 }
 
-bool handlePreviewKeys(HWND dialog, MSG& msg) {
-  if (!dialog || (msg.hwnd != dialog && !::IsChild(dialog, msg.hwnd))) return false;
-  return ::IsDialogMessageW(dialog, &msg);
-}
-
 bool previewComplete(HWND dialog) {
   const PreviewDialog* d = ownedObject<PreviewDialog>(dialog, kClassName);
   return d && d->complete();
 }
 
-void runPreview(HWND dialog) {
-  MSG msg;
-  while (::IsWindow(dialog)) {
-    BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
-    if (got <= 0) {
-      // The program is ending: the quit goes on to the main loop.
-      if (got == 0) ::PostQuitMessage(static_cast<int>(msg.wParam));
-      ::SendMessageW(dialog, WM_CLOSE, 0, 0);
-      break;
-    }
-    if (handlePreviewKeys(dialog, msg)) continue;
-    ::TranslateMessage(&msg);
-    ::DispatchMessageW(&msg);
-  }
-}
-
 void previewCurrentRow(AppState& state) {
   Category* category = currentRowCategory(state);
   if (!category || !state.mainWindow) return;
-  if (HWND dialog = openPreview(state, *category, state.mainWindow)) runPreview(dialog);
+  if (HWND dialog = openPreview(state, *category, state.mainWindow)) runModalLoop(dialog);
 }
 
 }  // namespace ravel

@@ -19,10 +19,7 @@ void previewCurrentRow(AppState& state);
 // it with "正在列出文件…" and starts the listing. Null when it cannot be
 // built (after a box on the owner).
 HWND openPreview(AppState& state, Category& category, HWND owner);
-// Runs an open dialog's messages until it closes.
-void runPreview(HWND dialog);
-// The dialog's keys (Tab between the list and the buttons, Esc to close).
-bool handlePreviewKeys(HWND dialog, MSG& msg);
+// Runs modally through ui/modal_loop.h, whose keys it takes (Esc closes).
 // True once the listing has ended (completed or failed).
 bool previewComplete(HWND dialog);
 
