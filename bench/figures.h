@@ -26,6 +26,10 @@ Report engineRulesLoad(const std::wstring& file);
 // The scan of a rule whose one FileKey is `folder`, recursive, every name.
 Report engineRuleScan(const std::wstring& folder);
 
+// The file list of the user temp category with TEMP at `folder`, as the
+// window opens it and fills it; `open_us` is the time to the dialog shown.
+Report previewWindow(const std::wstring& folder);
+
 Report rawScan(const std::wstring& folder);
 // Moves every file below `folder` into the staging layout of batch "raw".
 Report rawStage(const std::wstring& folder);

@@ -122,6 +122,13 @@ def main(results, out, command, rounds):
     baseline("raw FindFirstFileExW loop", "rules.raw")
     target("rule scan ≤ 1.15 × raw listing loop", over("rules.scan", "rules.raw"), 1.15)
 
+    row("file list of 200,000 files, opened and filled (the window's \"查看文件…\")", "preview.window")
+    opened = median(runs, "preview.window", "open_us")
+    if opened is not None:
+        target("file list opens (\"正在列出文件…\" shown) ≤ 100 ms", opened / 1000, 100, "ms")
+    row("ravelmoss-cli preview usertemp --json, same files, process start included", "preview.cli", memory=False)
+    target("file list fills ≤ 1.5 × ravelmoss-cli preview --json", over("preview.window", "preview.cli"), 1.5)
+
     for prefix, text in (("manifest", "100,000"), ("manifest1m", "1,000,000")):
         entries = median(runs, prefix + ".save", "files")
         size = median(runs, prefix + ".save", "bytes")

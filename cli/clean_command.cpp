@@ -108,10 +108,14 @@ nlohmann::ordered_json resultsJson(const CleanRunResult& run, const CleanTotals&
   for (const catResult& r : run.results)
     results.push_back({{"name", narrow(r.Name)}, {"freed", r.Freed}, {"skipped", r.Skipped}, {"files", r.Files},
                        {"staged", r.Staged}, {"err", narrow(r.Err)}});
+  nlohmann::ordered_json drives = nlohmann::ordered_json::array();
+  for (const DriveChange& d : run.drives)
+    drives.push_back({{"drive", narrow(d.Drive)}, {"freeBefore", d.FreeBefore}, {"freeAfter", d.FreeAfter}, {"total", d.Total}});
   return {{"batch", run.batch ? nlohmann::ordered_json(narrow(run.batch->ID)) : nlohmann::ordered_json()},
           {"results", results},
           {"freed", totals.freed},
-          {"skipped", totals.skipped}};
+          {"skipped", totals.skipped},
+          {"drives", drives}};
 }
 
 }  // namespace
@@ -146,9 +150,10 @@ int cleanCommand(const Args& args) {
   if (request.json) {
     out(json + "\n");
   } else {
-    for (const catResult& r : run.results) out(narrow(reportLine(r)) + "\n");
+    for (const catResult& r : run.results) out(narrow(reportLine(r, stagingDays())) + "\n");
     out("本次共释放 " + narrow(fmtSize(totals.freed)) + "，跳过 " + std::to_string(totals.skipped) + " 个文件\n");
     if (run.batch) out("batch: " + narrow(run.batch->ID) + "\n");
+    for (const DriveChange& d : run.drives) out(narrow(driveLine(d)) + "\n");
   }
   return totals.skipped > 0 ? kExitPartial : kExitOk;
 }

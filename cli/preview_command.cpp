@@ -5,12 +5,32 @@
 #include "cli/options.h"
 #include "common/local_time.h"
 #include "engine/catalogue.h"
-#include "engine/clean_category.h"
+#include "engine/file_preview.h"
 #include "win/utf.h"
 
 namespace ravel::cli {
 
-// preview ID [--json]: every file a clean of the category would take now.
+namespace {
+
+const char* actionWord(PreviewAction a) {
+  switch (a) {
+    case PreviewAction::stage: return "stage";
+    case PreviewAction::remove: return "delete";
+    default: return "skip";
+  }
+}
+
+const char* reasonWord(PreviewAction a) { return a == PreviewAction::recent ? "recent" : "unreadable"; }
+
+// What a text line says after a passed-over entry's path.
+const char* skipText(PreviewAction a) {
+  return a == PreviewAction::recent ? "skipped: changed within the last 24 hours" : "skipped: could not be read";
+}
+
+}  // namespace
+
+// preview ID [--json]: every file a clean of the category would take now,
+// and every entry it would pass over, with why.
 int previewCommand(const Args& args) {
   CommandArgs given(args, {L"--json"}, 1, "category id");
   if (!given.fault().empty()) return usageError(given.fault());
@@ -22,18 +42,25 @@ int previewCommand(const Args& args) {
   const Category* category = findCategory(cats, id);
   if (!category) return usageError(unknownIdText(cats, rules, id));
 
-  Collection c = collectFiles(*category);
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
-  std::wstring path;
-  for (size_t i = 0; i < c.files.size(); ++i) {
-    c.files.fullPath(i, path);
-    std::string time = formatRfc3339(fromFileTime(c.files.modTime(i)));
+  previewFiles(*category, [&](const PreviewRow& row) {
+    const bool known = row.size >= 0;
+    const std::string time = known ? formatRfc3339(fromFileTime(row.modTime)) : "-";
     if (json) {
-      list.push_back({{"path", narrow(path)}, {"size", c.files.fileSize(i)}, {"modTime", time}});
+      nlohmann::ordered_json entry = {{"path", narrow(row.path)}};
+      if (known) {
+        entry["size"] = row.size;
+        entry["modTime"] = time;
+      }
+      entry["action"] = actionWord(row.action);
+      if (isSkip(row.action)) entry["reason"] = reasonWord(row.action);
+      list.push_back(std::move(entry));
     } else {
-      out(std::to_string(c.files.fileSize(i)) + "\t" + time + "\t" + narrow(path) + "\n");
+      std::string line = (known ? std::to_string(row.size) : "-") + "\t" + time + "\t" + narrow(row.path);
+      if (isSkip(row.action)) line += std::string("\t") + skipText(row.action);
+      out(line + "\n");
     }
-  }
+  });
   if (json) out(list.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n");
   return kExitOk;
 }

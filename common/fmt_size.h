@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -8,5 +9,8 @@ namespace ravel {
 // ... up to TB (1024 TB and more stay in TB). The unit is chosen before the
 // one decimal is rounded, so 1,048,575 bytes read "1024.0 KB".
 std::wstring fmtSize(int64_t bytes);
+// The same text written into `out` (room for `room` characters, the
+// terminating zero included), for callers that must not allocate.
+void fmtSize(int64_t bytes, wchar_t* out, size_t room);
 
 }  // namespace ravel

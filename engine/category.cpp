@@ -4,6 +4,7 @@
 #include "engine/location_roots.h"
 #include "engine/resolvers.h"
 #include "engine/walk.h"
+#include "fs/drive_space.h"
 #include "fs/file_query.h"
 #include "win/long_path.h"
 
@@ -16,19 +17,28 @@ void Category::scan(const WalkControl& walk) {
   Count = 0;
   ScanSkips = 0;
   Exists = false;
+  for (std::atomic<int64_t>& bytes : DriveBytes) bytes = 0;
   // Totals grow as the walk goes, so a repaint mid-scan shows progress.
-  VisitFn add = [this](std::wstring_view, int64_t size, FileTime) {
+  std::atomic<int64_t>* onDrive = nullptr;  // the slot of the location being walked
+  VisitFn add = [this, &onDrive](std::wstring_view, int64_t size, FileTime) {
     Size.fetch_add(size, std::memory_order_relaxed);
     Count.fetch_add(1, std::memory_order_relaxed);
+    if (onDrive) onDrive->fetch_add(size, std::memory_order_relaxed);
+  };
+  auto driveSlot = [this](const std::wstring& path) -> std::atomic<int64_t>* {
+    const std::wstring drive = driveOf(path);
+    return drive.empty() ? nullptr : &DriveBytes[drive[0] - L'A'];
   };
   if (isRecycle()) {
     for (const std::wstring& dir : recycleBinDirs()) {
       Exists = true;
+      onDrive = driveSlot(dir);
       ScanSkips += walkUnit(scanUnit{dir, unitTree, {}, true}, add, nullptr, walk);
     }
   } else {
     for (const scanUnit& unit : resolvedUnits(*this)) {
       if (unitExists(unit)) Exists = true;
+      onDrive = driveSlot(unit.path);
       ScanSkips += walkUnit(unit, add, nullptr, walk);
     }
   }

@@ -1,6 +1,7 @@
 #pragma once
 // The category record and its locations: what the scan weighs and the
 // clean takes.
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -77,6 +78,10 @@ struct Category {
   // The administrator's policy forbids cleaning it: it is never ticked and
   // never cleaned, whoever asks.
   std::atomic<bool> Disabled{false};
+  // Size split by the drive letter of the location each file was found
+  // in, 'A' to 'Z' (a walk never leaves its location's drive); files on a
+  // path without a drive letter count in none. Written by scan with Size.
+  std::array<std::atomic<int64_t>, 26> DriveBytes{};
 
   // Weighs the category's locations and sets the tick to the
   // recommendation: DefaultOn and not Disabled and Exists and Size > 0.

@@ -225,13 +225,16 @@ void cleanRecycleBins(const ProgressFn& progress, const CleanControl& control, c
 
 }  // namespace
 
+std::vector<scanUnit> unitsToClean(const Category& category) {
+  if (!category.isRecycle()) return resolvedUnits(category);
+  std::vector<scanUnit> bins;
+  for (const std::wstring& bin : recycleBinDirs()) bins.push_back(scanUnit{bin, unitTree, {}, true});
+  return bins;
+}
+
 Collection collectFiles(const Category& category, const WalkControl& walk) {
   Collection c;
-  if (category.isRecycle()) {
-    for (const std::wstring& bin : recycleBinDirs()) collectUnit(c, bin, scanUnit{bin, unitTree, {}, true}, walk);
-    return c;
-  }
-  for (const scanUnit& unit : resolvedUnits(category)) collectUnit(c, anchorOf(unit), unit, walk);
+  for (const scanUnit& unit : unitsToClean(category)) collectUnit(c, anchorOf(unit), unit, walk);
   return c;
 }
 

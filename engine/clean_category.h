@@ -53,6 +53,11 @@ struct CleanControl {
   std::function<void(Collection&)> afterWalk;
 };
 
+// The locations a clean of the category walks now: its resolved units, or
+// for the recycle bins one tree per bin, which the recent-files guard
+// does not hold back.
+std::vector<scanUnit> unitsToClean(const Category& category);
+
 // Walks every location; a cancelled walk collects what it had reached.
 Collection collectFiles(const Category& category, const WalkControl& walk = {});
 

@@ -26,13 +26,17 @@ void FileList::add(std::wstring_view path, int64_t size, FileTime modTime, uint3
   chunkUsed_ += 1 + name.size();
 }
 
+std::wstring_view FileList::name(size_t i) const {
+  const uint32_t at = entries_[i].name;
+  const wchar_t* text = chunks_[at / kChunkChars].get() + at % kChunkChars;
+  return {text + 1, static_cast<size_t>(text[0])};
+}
+
 void FileList::fullPath(size_t i, std::wstring& out) const {
-  const Entry& e = entries_[i];
-  const std::wstring& folder = folders_[e.folder].path;
+  const std::wstring& folder = folders_[entries_[i].folder].path;
   out.assign(folder);
   if (!folder.empty()) out += L'\\';
-  const wchar_t* at = chunks_[e.name / kChunkChars].get() + e.name % kChunkChars;
-  out.append(at + 1, static_cast<size_t>(at[0]));
+  out.append(name(i));
 }
 
 fileItem FileList::item(size_t i) const {

@@ -28,6 +28,12 @@ class FileList {
   int64_t fileSize(size_t i) const { return entries_[i].size; }
   FileTime modTime(size_t i) const { return entries_[i].modTime; }
   uint32_t anchor(size_t i) const { return folders_[entries_[i].folder].anchor; }
+  // The two parts of a path, without copying: its folder (shared by the
+  // entries added from the same folder in a row, which share `folderIndex`)
+  // and its name.
+  std::wstring_view folder(size_t i) const { return folders_[entries_[i].folder].path; }
+  uint32_t folderIndex(size_t i) const { return entries_[i].folder; }
+  std::wstring_view name(size_t i) const;
   fileItem item(size_t i) const;
 
  private:

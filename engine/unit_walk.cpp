@@ -31,8 +31,18 @@ int64_t walkUnit(const scanUnit& unit, const VisitFn& visit, std::vector<std::ws
     }
     visit(path, size, modTime);
   };
+  // What the walk passes over is told only when the filters would have
+  // let it through: a file the location does not take, or one the user
+  // excluded, is no business of anyone's.
+  WalkControl told = control;
+  if (control.passedOver)
+    told.passedOver = [&](std::wstring_view path, int64_t size, FileTime modTime, PassedOver why) {
+      if (unit.keep && !unit.keep(path)) return;
+      if (excluding && (exclusions->excludesFile(path) || exclusions->coversFolder(path))) return;
+      control.passedOver(path, size, modTime, why);
+    };
   const size_t before = folders ? folders->size() : 0;
-  const int64_t skips = walkUnit(unit.path, unit.kind, unit.match, unit.exempt, filtered, folders, control);
+  const int64_t skips = walkUnit(unit.path, unit.kind, unit.match, unit.exempt, filtered, folders, told);
   // An excluded folder is never removed, even when empty.
   if (folders && excluding)
     folders->erase(std::remove_if(folders->begin() + static_cast<std::ptrdiff_t>(before), folders->end(),

@@ -19,11 +19,21 @@ bool metadataFails(std::wstring_view path) {
   return faults && faults->metadataFails && faults->metadataFails(path);
 }
 
+void tellPassedOver(const WalkControl& control, std::wstring_view path, int64_t size, FileTime modTime,
+                    PassedOver why) {
+  if (control.passedOver) control.passedOver(path, size, modTime, why);
+}
+
 // One listed entry that is not entered: weighed from its listing record,
 // passed over when recent, else visited. Returns the skips it adds (0 or 1).
-int64_t takeEntry(const std::wstring& path, const ListedEntry& entry, bool exempt, const VisitFn& visit) {
-  if (metadataFails(path)) return 1;
-  if (!heldBackAsRecent(exempt, entry.modTime)) visit(path, entry.size, entry.modTime);
+int64_t takeEntry(const std::wstring& path, const ListedEntry& entry, bool exempt, const VisitFn& visit,
+                  const WalkControl& control) {
+  if (metadataFails(path)) {
+    tellPassedOver(control, path, -1, 0, PassedOver::unreadable);
+    return 1;
+  }
+  if (heldBackAsRecent(exempt, entry.modTime)) tellPassedOver(control, path, entry.size, entry.modTime, PassedOver::recent);
+  else visit(path, entry.size, entry.modTime);
   return 0;
 }
 
@@ -49,7 +59,11 @@ int64_t walkTree(std::wstring_view root, bool exempt, const VisitFn& visit, std:
 
   ListingPool pool(control.threads ? control.threads : walkThreadsForThisMachine(), control.cancel);
   PooledFolder& top = pool.root(trimmedRoot(root));
-  if (!pool.take(top)) return stopped(control) ? 0 : 1;
+  if (!pool.take(top)) {
+    if (stopped(control)) return 0;
+    tellPassedOver(control, top.path, -1, 0, PassedOver::unreadable);
+    return 1;
+  }
 
   struct Frame {
     PooledFolder* folder;
@@ -72,11 +86,14 @@ int64_t walkTree(std::wstring_view root, bool exempt, const VisitFn& visit, std:
       PooledFolder& sub = *folder.subfolders[frame.nextSub++];
       if (folders) folders->push_back(sub.path);
       if (pool.take(sub)) stack.push_back(Frame{&sub});  // `frame` is not used past this point
-      else if (!stopped(control)) ++skips;
+      else if (!stopped(control)) {
+        ++skips;
+        tellPassedOver(control, sub.path, -1, 0, PassedOver::unreadable);
+      }
       continue;
     }
     path.assign(folder.path).append(1, L'\\').append(folder.listing.name(entry));
-    skips += takeEntry(path, entry, exempt, visit);
+    skips += takeEntry(path, entry, exempt, visit, control);
   }
   return skips;
 }
@@ -95,7 +112,7 @@ int64_t walkFlat(std::wstring_view root, const NameFilter& match, bool exempt, c
     std::wstring_view name = listing.name(entry);
     if (match && !match(name)) continue;
     path.assign(base).append(L"\\").append(name);
-    skips += takeEntry(path, entry, exempt, visit);
+    skips += takeEntry(path, entry, exempt, visit, control);
   }
   return skips;
 }
@@ -104,15 +121,15 @@ int64_t walkFlat(std::wstring_view root, const NameFilter& match, bool exempt, c
 // itself); folders, junctions and links to folders are passed over.
 bool takenAsSingleFile(const WIN32_FIND_DATAW& data) { return !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY); }
 
-int64_t walkFile(std::wstring_view path, bool exempt, const VisitFn& visit) {
+int64_t walkFile(std::wstring_view path, bool exempt, const VisitFn& visit, const WalkControl& control) {
   if (path.empty() || metadataFails(path)) return 0;
   WIN32_FIND_DATAW data;
   UniqueFind find(::FindFirstFileExW(osPath(path).c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0));
   if (!find || !takenAsSingleFile(data)) return 0;
   FileTime modTime = toFileTime(data.ftLastWriteTime);
-  if (heldBackAsRecent(exempt, modTime)) return 0;
   int64_t size = static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
-  visit(path, size, modTime);
+  if (heldBackAsRecent(exempt, modTime)) tellPassedOver(control, path, size, modTime, PassedOver::recent);
+  else visit(path, size, modTime);
   return 0;
 }
 
@@ -123,7 +140,7 @@ int64_t walkUnit(std::wstring_view path, unitKind kind, const NameFilter& match,
   if (stopped(control)) return 0;
   switch (kind) {
     case unitTree: return walkTree(path, exempt, visit, folders, control);
-    case unitFile: return walkFile(path, exempt, visit);
+    case unitFile: return walkFile(path, exempt, visit, control);
     case unitFlat: return walkFlat(path, match, exempt, visit, control);
   }
   return 0;

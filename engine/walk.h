@@ -15,7 +15,18 @@ namespace ravel {
 // time. The path view is valid only during the call.
 using VisitFn = std::function<void(std::wstring_view path, int64_t size, FileTime modTime)>;
 
-// How a walk is run; neither changes what it finds.
+// Why a walk passed over an entry that it would otherwise have taken.
+enum class PassedOver : uint8_t {
+  recent,      // modified within the last 24 hours (the recent-files guard)
+  unreadable,  // a folder that could not be listed, or an entry whose metadata could not be read
+};
+
+// Told of each entry a walk passes over, with why: a recent file with its
+// size and time; an unreadable entry with size -1 and time 0. The path
+// view is valid only during the call.
+using PassedOverFn = std::function<void(std::wstring_view path, int64_t size, FileTime modTime, PassedOver why)>;
+
+// How a walk is run; none of it changes what it finds.
 struct WalkControl {
   // Once set, the walk stops listing and visiting within a few
   // milliseconds and returns what it has.
@@ -23,6 +34,8 @@ struct WalkControl {
   // Threads that list a tree's folders, the calling one included; 0 is one
   // per core, at most 8.
   unsigned threads = 0;
+  // Called on the walking thread; empty for walks that only count.
+  PassedOverFn passedOver;
 };
 
 // Walks one location and returns the number of entries it could not read.

@@ -13,9 +13,10 @@ CleanTotals totalsOf(const std::vector<catResult>& results) {
   return t;
 }
 
-std::wstring reportLine(const catResult& r) {
+std::wstring reportLine(const catResult& r, int stagingDays) {
   std::wstring line = r.Name + L"：释放 " + fmtSize(r.Freed) + L"（" + std::to_wstring(r.Files) + L" 个文件，" +
-                      (r.Staged ? L"移入暂存区" : L"直接删除") + L"）";
+                      (r.Staged ? L"移入暂存区（" + std::to_wstring(stagingDays) + L" 天后或彻底删除后释放）" : L"直接删除") +
+                      L"）";
   if (r.Skipped > 0) {
     line += L"，跳过 " + std::to_wstring(r.Skipped) + L" 个";
     if (!r.Err.empty()) line += L"（原因：" + r.Err + L"）";
@@ -23,15 +24,23 @@ std::wstring reportLine(const catResult& r) {
   return line;
 }
 
-std::wstring reportText(const std::vector<catResult>& results, int stagingDays) {
+std::wstring driveLine(const DriveChange& d) {
+  const int64_t gained = d.FreeAfter - d.FreeBefore;
+  return d.Drive + L" 可用空间 " + fmtSize(d.FreeBefore) + L" → " + fmtSize(d.FreeAfter) + L"（" +
+         (gained < 0 ? L"-" : L"+") + fmtSize(gained < 0 ? -gained : gained) + L"）";
+}
+
+std::wstring reportText(const std::vector<catResult>& results, int stagingDays, const std::vector<DriveChange>& drives) {
   std::wstring text = L"清理完成。\n\n";
   for (size_t i = 0; i < results.size(); ++i) {
     if (i) text += L"\n";
-    text += reportLine(results[i]);
+    text += reportLine(results[i], stagingDays);
   }
   CleanTotals t = totalsOf(results);
   text += L"\n\n本次共释放 " + fmtSize(t.freed) + L"，跳过 " + std::to_wstring(t.skipped) + L" 个文件（多为正被占用的文件）。";
   text += L"\n暂存区的文件保留 " + std::to_wstring(stagingDays) + L" 天，可在「暂存区」里恢复或彻底删除。";
+  if (!drives.empty()) text += L"\n";
+  for (const DriveChange& d : drives) text += L"\n" + driveLine(d);
   return text;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/clean_category.h"
+#include "engine/drive_use.h"
 
 namespace ravel {
 
@@ -14,10 +15,17 @@ struct CleanTotals {
 };
 CleanTotals totalsOf(const std::vector<catResult>& results);
 
-// "名称：释放 1.0 MB（3 个文件，移入暂存区），跳过 2 个（原因：…）"
-std::wstring reportLine(const catResult& result);
+// "名称：释放 1.0 MB（3 个文件，移入暂存区（7 天后或彻底删除后释放）），
+// 跳过 2 个（原因：…）": a staged category's files still take their room
+// until their batch goes, after `stagingDays` or when deleted for good.
+std::wstring reportLine(const catResult& result, int stagingDays = 7);
+// "C: 可用空间 12.3 GB → 13.0 GB（+716.8 MB）"; a drive that lost space
+// shows "-".
+std::wstring driveLine(const DriveChange& drive);
 // "清理完成。\n\n" + the lines + the totals + the staging-area sentence,
-// which gives how many days staged files are kept.
-std::wstring reportText(const std::vector<catResult>& results, int stagingDays = 7);
+// which gives how many days staged files are kept, and at the end a line
+// per drive measured before and after.
+std::wstring reportText(const std::vector<catResult>& results, int stagingDays = 7,
+                        const std::vector<DriveChange>& drives = {});
 
 }  // namespace ravel

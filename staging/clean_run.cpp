@@ -65,6 +65,14 @@ CleanRunResult runClean(const CategoryList& cats, const RunProgressFn& progress,
   CleanControl control;
   control.cancel = cancel;
 
+  // The drives are measured around the whole run, so that the report can
+  // say what the clean gave back on each.
+  std::vector<const Category*> ticked;
+  for (const auto& category : cats)
+    if (category->Checked && !category->Disabled) ticked.push_back(category.get());
+  const std::vector<std::wstring> drives = drivesTouched(ticked);
+  const std::vector<MeasuredDrive> before = measureDrives(drives);
+
   CleanRunResult run;
   for (const auto& category : cats) {
     if (cancel && cancel->load()) break;
@@ -81,6 +89,7 @@ CleanRunResult runClean(const CategoryList& cats, const RunProgressFn& progress,
     run.batch = std::move(batch);
   }
   if (journal) journal->finish(recorded);
+  run.drives = driveChanges(before, measureDrives(drives));
   return run;
 }
 

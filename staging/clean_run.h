@@ -8,6 +8,7 @@
 
 #include "engine/category.h"
 #include "engine/clean_category.h"
+#include "engine/drive_use.h"
 #include "staging/manifest.h"
 
 namespace ravel {
@@ -15,6 +16,9 @@ namespace ravel {
 struct CleanRunResult {
   std::vector<catResult> results;     // one per cleaned category, in list order
   std::optional<batchManifest> batch;  // none when nothing was staged
+  // The fixed drives the cleaned categories lie on, each measured before
+  // and after the run; a drive not measured both times is left out.
+  std::vector<DriveChange> drives;
 };
 
 using RunProgressFn = std::function<void(const Category& category, int64_t filesDone)>;

@@ -18,3 +18,5 @@ add_dependencies(cli_crash_test ravelmoss-cli)
 # winapp2.ini rules: reading, bounds, detection, and their categories'
 # scans, cleans and restores under the user's exclusions.
 ravel_add_test(rules_test SOURCES test_main.cpp rules_test.cpp LIBS ravel_rules ravel_clean ravel_settings FIXTURES links)
+# The drives a clean touches: their space before and after, through a seam.
+ravel_add_test(drive_space_test SOURCES test_main.cpp drive_space_test.cpp LIBS ravel_clean ravel_settings)

@@ -117,12 +117,12 @@ TEST_F(CliClean, LinkTargetsSurviveAndSkipsGiveExitCodeOne) {
   test::ScopedEnv linkTemp(L"TEMP", base + L"\\loc");
   test::ProgramResult run = test::runProgram(L"ravelmoss-cli.exe", {L"clean", L"usertemp", L"--yes"});
   EXPECT_EQ(run.exitCode, 1) << run.out << run.err;  // Wine cannot move the links themselves: skipped
-  EXPECT_NE(run.out.find("用户临时文件：释放 13 B（2 个文件，移入暂存区），跳过 "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("用户临时文件：释放 13 B（2 个文件，移入暂存区（7 天后或彻底删除后释放）），跳过 "), std::string::npos) << run.out;
   EXPECT_EQ(test::readFile(base + L"\\target\\precious.txt"), std::optional<std::string>("keep me"));
   EXPECT_EQ(test::readFile(base + L"\\target\\deep\\precious2.txt"), std::optional<std::string>("keep me too"));
 }
 
-TEST_F(CliClean, PreviewListsTheFilesInWalkOrder) {
+TEST_F(CliClean, PreviewListsTheFilesInWalkOrderAndWhatItWouldSkip) {
   test::ProgramResult run = test::runProgram(L"ravelmoss-cli.exe", {L"preview", L"usertemp"});
   ASSERT_EQ(run.exitCode, 0);
   std::string expected = "5\t";
@@ -130,10 +130,40 @@ TEST_F(CliClean, PreviewListsTheFilesInWalkOrder) {
   size_t a = run.out.find("a.tmp"), b = run.out.find("sub\\b.tmp"), c = run.out.find("报告.docx");
   EXPECT_LT(a, b);
   EXPECT_LT(b, c);
-  EXPECT_EQ(run.out.find("fresh.tmp"), std::string::npos);
-  json preview = runJson({L"preview", L"chrome", L"--json"});
-  ASSERT_EQ(preview.size(), 2u);
-  EXPECT_EQ(preview[0]["size"], 3000);
+  // The recent file is listed, and marked as one the clean passes over.
+  EXPECT_NE(run.out.find("fresh.tmp\tskipped: changed within the last 24 hours\n"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("a.tmp\tskipped"), std::string::npos) << run.out;
+
+  json temp = runJson({L"preview", L"usertemp", L"--json"});
+  ASSERT_EQ(temp.size(), 4u) << temp.dump();
+  for (const json& entry : temp) {
+    const bool fresh = entry["path"].get<std::string>().ends_with("fresh.tmp");
+    EXPECT_EQ(entry["action"], fresh ? "skip" : "stage") << entry.dump();
+    EXPECT_EQ(entry.contains("reason"), fresh) << entry.dump();
+    if (fresh) {
+      EXPECT_EQ(entry["reason"], "recent");
+    }
+  }
+  json chrome = runJson({L"preview", L"chrome", L"--json"});
+  ASSERT_EQ(chrome.size(), 2u);
+  EXPECT_EQ(chrome[0]["size"], 3000);
+}
+
+TEST_F(CliClean, CleanJsonGivesTheDrivesFreeSpaceBeforeAndAfter) {
+  json clean = runJson({L"clean", L"usertemp", L"--yes", L"--json"});
+  ASSERT_TRUE(clean["drives"].is_array()) << clean.dump();
+  // The fixture lies on C:, a fixed drive, which is measured both times.
+  ASSERT_EQ(clean["drives"].size(), 1u) << clean.dump();
+  const json& c = clean["drives"][0];
+  EXPECT_EQ(c["drive"], "C:");
+  EXPECT_GT(c["freeBefore"].get<int64_t>(), 0);
+  EXPECT_GT(c["freeAfter"].get<int64_t>(), 0);
+  EXPECT_GE(c["total"].get<int64_t>(), c["freeAfter"].get<int64_t>());
+
+  t.file(L"Temp\again.tmp", "again");
+  test::ProgramResult text = test::runProgram(L"ravelmoss-cli.exe", {L"clean", L"usertemp", L"--yes"});
+  EXPECT_EQ(text.exitCode, 0) << text.err;
+  EXPECT_NE(text.out.find("\nC: 可用空间 "), std::string::npos) << text.out;
 }
 
 TEST_F(CliClean, BadRequestsAreRefused) {

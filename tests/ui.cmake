@@ -1,7 +1,7 @@
 # The window program: placement arithmetic, models and texts, the main
 # window itself (under the virtual display that scripts/test starts), and
 # the executable's resources.
-ravel_add_test(ui_test SOURCES test_main.cpp ui_logic_test.cpp LIBS ravel_ui)
+ravel_add_test(ui_test SOURCES test_main.cpp ui_logic_test.cpp ui_preview_model_test.cpp LIBS ravel_ui)
 ravel_add_test(ui_window_test SOURCES test_main.cpp ui_window_test.cpp ui_test.rc LIBS ravel_ui ravel_pictures)
 ravel_add_test(ui_resources_test SOURCES test_main.cpp ui_resources_test.cpp LIBS ravel_desktop ravel_pictures ravel_version version)
 # The resources test reads both programs beside itself.
@@ -15,3 +15,7 @@ ravel_add_test(ui_desktop_test SOURCES test_main.cpp ui_desktop_test.cpp ui_test
   FIXTURES desktop)
 ravel_add_test(ui_staging_test SOURCES test_main.cpp ui_staging_test.cpp ui_test.rc LIBS ravel_ui ravel_pictures comctl32)
 ravel_add_test(ui_row_test SOURCES test_main.cpp ui_row_test.cpp ui_test.rc LIBS ravel_ui ravel_pictures comctl32)
+# The file list of a row against the console's preview of the same files.
+ravel_add_test(ui_preview_test SOURCES test_main.cpp ui_preview_test.cpp ui_test.rc LIBS ravel_ui ravel_pictures comctl32
+  nlohmann_json_headers)
+add_dependencies(ui_preview_test ravelmoss-cli)

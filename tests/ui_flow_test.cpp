@@ -233,11 +233,16 @@ TEST_F(FlowTest, ACleanReportsEachCategoryRecordsTheLedgerAndRescans) {
   const Message& report = messages[1];
   EXPECT_EQ(report.title, L"清理报告");
   EXPECT_EQ(report.style, UINT(MB_OK | MB_ICONINFORMATION));
-  EXPECT_EQ(report.text.rfind(L"清理完成。\n\n用户临时文件：释放 1000 B（1 个文件，移入暂存区），跳过 1 个（原因：", 0), 0u)
+  EXPECT_EQ(report.text.rfind(
+                L"清理完成。\n\n用户临时文件：释放 1000 B（1 个文件，移入暂存区（7 天后或彻底删除后释放）），跳过 1 个（原因：", 0),
+            0u)
       << ravel::narrow(report.text);
-  EXPECT_NE(report.text.find(L"\nChrome 浏览器缓存：释放 500 B（1 个文件，移入暂存区）\n\n本次共释放 1.5 KB，跳过 1 个文件（多为正被占用的文件）。\n暂存区的文件保留 7 天，可在「暂存区」里恢复或彻底删除。"),
+  EXPECT_NE(report.text.find(L"\nChrome 浏览器缓存：释放 500 B（1 个文件，移入暂存区（7 天后或彻底删除后释放））\n\n本次共释放 1.5 KB，跳过 1 个文件（多为正被占用的文件）。\n暂存区的文件保留 7 天，可在「暂存区」里恢复或彻底删除。"),
             std::wstring::npos)
       << ravel::narrow(report.text);
+  // The report ends with the drive the cleaned folders lie on, measured
+  // before and after.
+  EXPECT_NE(report.text.find(L"。\n\nC: 可用空间 "), std::wstring::npos) << ravel::narrow(report.text);
   auto ledger = loadHistory();
   ASSERT_EQ(ledger.size(), 1u);
   EXPECT_EQ(ledger[0].FreedBytes, 1500);

@@ -3,6 +3,8 @@
 #include <map>
 #include <memory>
 
+#include "engine/exclusions.h"
+#include "engine/file_preview.h"
 #include "engine/recent_guard.h"
 #include "engine/walk.h"
 #include "engine/walk_faults.h"
@@ -223,6 +225,58 @@ TEST(RecentGuard, BoundaryIsExactly24Hours) {
   EXPECT_FALSE(heldBackAsRecent(true, nowFileTime()));
   guard.settings().RecentGuard = false;  // a switch takes effect at the next test
   EXPECT_FALSE(heldBackAsRecent(false, nowFileTime()));
+}
+
+}  // namespace
+}  // namespace ravel
+
+namespace ravel {
+namespace {
+
+// What a preview tells, as "path|action" in walk order.
+std::vector<std::wstring> previewOf(const Category& c) {
+  static const wchar_t* const kActions[] = {L"stage", L"remove", L"recent", L"unreadable"};
+  std::vector<std::wstring> rows;
+  previewFiles(c, [&](const PreviewRow& row) {
+    rows.push_back(std::wstring(row.path) + L"|" + kActions[static_cast<int>(row.action)] +
+                   (row.size < 0 ? L"|?" : L""));
+  });
+  return rows;
+}
+
+// The preview tells every file the clean would take and every entry it
+// would pass over, with why; what the location's filter or the user's
+// exclusions leave out is never its business, recent or not.
+TEST(Preview, TellsTakenFilesAndSkipsWithTheirReasonsButNothingFilteredOut) {
+  GuardOn guard;
+  test::TempTree t;
+  t.file(L"a.tmp");
+  t.file(L"fresh.tmp", "new", test::hoursAgo(1));
+  t.file(L"keep.log", "new", test::hoursAgo(1));  // refused by the filter below
+  t.file(L"locked\\inner.tmp");
+  t.file(L"mine\\fresh.tmp", "new", test::hoursAgo(1));  // excluded by the user
+  t.file(L"unreadable.tmp");
+  WalkFaults faults;
+  faults.listingFails = [&](std::wstring_view folder) { return folder == t.path(L"locked"); };
+  faults.metadataFails = [&](std::wstring_view entry) { return entry == t.path(L"unreadable.tmp"); };
+  setWalkFaults(&faults);
+  useExclusions(std::make_shared<ExclusionList>(std::vector<std::wstring>{t.path(L"mine")}));
+
+  for (bool stage : {true, false}) {
+    Category c;
+    c.Stage = stage;
+    c.buildUnits = [&] {
+      scanUnit unit{t.root()};
+      unit.keep = [](std::wstring_view path) { return !path.ends_with(L".log"); };
+      return std::vector<scanUnit>{unit};
+    };
+    const std::wstring taken = stage ? L"|stage" : L"|remove";
+    EXPECT_EQ(previewOf(c), (std::vector<std::wstring>{t.path(L"a.tmp") + taken, t.path(L"fresh.tmp") + L"|recent",
+                                                       t.path(L"locked") + L"|unreadable|?",
+                                                       t.path(L"unreadable.tmp") + L"|unreadable|?"}));
+  }
+  useExclusions(nullptr);
+  setWalkFaults(nullptr);
 }
 
 }  // namespace

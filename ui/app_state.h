@@ -41,6 +41,7 @@ struct MainView {
   HWND smartButton = nullptr;
   HWND cleanButton = nullptr;
   HWND stagingButton = nullptr;
+  HWND driveBand = nullptr;  // under the header (ui/drive_band.h)
   MenuItemRef autoStartAction, trayAction, confirmAction, recentAction, purgeAction;
 
   // How many times the status line has been written; a text computed in

@@ -114,7 +114,7 @@ void cleanTask(AppState& state, std::vector<Category*> request) {
   CleanTotals totals = totalsOf(run.results);
   appendHistory(totals.freed);
   const int64_t freedInAll = ledgerTotal(loadHistory());
-  state.queue.post([&state, totals, freedInAll, report = reportText(run.results, stagingDays())] {
+  state.queue.post([&state, totals, freedInAll, report = reportText(run.results, stagingDays(), run.drives)] {
     cleanReported(state, totals.freed, totals.skipped, freedInAll, report);
   });
 }

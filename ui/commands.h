@@ -24,6 +24,7 @@ enum Command : UINT {
   cmdOpenRowLocation, // "打开文件位置"
   cmdShowWindow,      // the tray icon's "打开 Ravelmoss"
   cmdSchedule,        // "定期清理…"
+  cmdPreviewRow,      // "查看文件…", and Ctrl+Enter on a row
 };
 
 }  // namespace ravel

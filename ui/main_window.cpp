@@ -14,7 +14,9 @@
 #include "ui/check_table.h"
 #include "ui/clean_flow.h"
 #include "ui/commands.h"
+#include "ui/drive_band.h"
 #include "ui/fonts.h"
+#include "ui/glance_texts.h"
 #include "ui/image_view.h"
 #include "ui/laid_out_window.h"
 #include "ui/main_view.h"
@@ -112,7 +114,9 @@ bool MainWindow::create(HWND window) {
   HWND hint = label(withStagingDays(kStagingHintText).c_str(), FontRole::window, kHintText, kSummaryBack);
   TableCommands rowCommands{[this](UINT command) { runCommand(state_, command); },
                             cmdCleanRow,
-                            {{cmdCleanRow, kCleanRowTitle}, {cmdOpenRowLocation, kOpenLocationTitle}}};
+                            {{cmdCleanRow, kCleanRowTitle},
+                             {cmdOpenRowLocation, kOpenLocationTitle},
+                             {cmdPreviewRow, kPreviewMenuItem}}};
   table_ = std::make_unique<CheckTable>(window, kTableId, state_.catModel, categoryColumns(), std::move(rowCommands));
   state_.catTable = table_->window();
   state_.progressBar = ::CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD, 0, 0, 0, 0, window, nullptr,
@@ -122,6 +126,7 @@ bool MainWindow::create(HWND window) {
   state_.cleanButton = button(kCleanText, cmdClean);
   state_.stagingButton = button(kStagingTitle, cmdStaging);
   state_.footerLabel = label(L"", FontRole::window, ::GetSysColor(COLOR_WINDOWTEXT), kStripBack);
+  state_.driveBand = createDriveBand(window);  // without it the window works as before
   if (!image_ || !title || !state_.statusLabel || !state_.summaryLabel || !hint || !state_.catTable ||
       !state_.progressBar || !state_.footerLabel || buttons_.size() != 4) {
     return false;
@@ -161,11 +166,14 @@ bool MainWindow::create(HWND window) {
 
   layout_ = std::make_unique<Box>(Box::vertical, Margins{}, 0);
   layout_->add(std::move(header), {.minHeight = 56, .maxHeight = 56});
+  if (state_.driveBand)
+    layout_->add(state_.driveBand, [](unsigned dpi) { return SIZE{0, driveBandHeight(dpi)}; });
   layout_->add(std::move(body), {.stretch = 1000, .maxHeight = 10000});
 
   state_.mainWindow = window;
   state_.queue.attach(window, failureBox(state_));
   applyDpi();
+  refreshDriveBand(state_);
   return true;
 }
 
@@ -257,7 +265,7 @@ void MainWindow::applyDpi() {
   summaryFont_ = makeUiFont(10, true, dpi_);
   for (const LabelLook& l : labels_) ::SendMessageW(l.label, WM_SETFONT, reinterpret_cast<WPARAM>(font(l.font)), TRUE);
   for (HWND b : buttons_) useWindowFont({b});
-  useWindowFont({state_.catTable});
+  useWindowFont({state_.catTable, state_.driveBand});
 
   // Menu pictures: the 16 x 16 icons at this DPI's size. The window draws
   // them itself (HBMMENU_CALLBACK), blending them over whatever background
@@ -468,7 +476,11 @@ bool handleMainWindowKeys(AppState& state, MSG& msg) {
   if (!window || (msg.hwnd != window && !::IsChild(window, msg.hwnd))) return false;
   // Enter on the table activates its row; the dialog keys would take it
   // for a default button that the window does not have.
-  if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN && msg.hwnd == state.catTable) return false;
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN && msg.hwnd == state.catTable) {
+    if (::GetKeyState(VK_CONTROL) >= 0) return false;
+    runCommand(state, cmdPreviewRow);  // Ctrl+Enter: the row's files
+    return true;
+  }
   return ::IsDialogMessageW(window, &msg);
 }
 

@@ -21,20 +21,23 @@ Category* currentRowCategory(const AppState& state) {
 
 void cleanCurrentRow(AppState& state) { cleanOne(state, currentRowCategory(state)); }
 
-void cleanOne(AppState& state, Category* category) {
+void cleanOne(AppState& state, Category* category, HWND owner) {
   if (state.busy || !category) return;
+  auto ask = [&](const std::wstring& text, UINT style) {
+    return showMessage(state, owner ? owner : state.mainWindow, text, kCleanRowTitle, style);
+  };
   if (category->Disabled.load()) {
-    showMessage(state, disabledByPolicyText(category->Name), kCleanRowTitle, MB_OK | MB_ICONINFORMATION);
+    ask(disabledByPolicyText(category->Name), MB_OK | MB_ICONINFORMATION);
     return;
   }
   const int64_t size = category->Size.load();
   if (!category->Exists.load() || size <= 0) {
-    showMessage(state, nothingToCleanText(category->Name), kCleanRowTitle, MB_OK | MB_ICONINFORMATION);
+    ask(nothingToCleanText(category->Name), MB_OK | MB_ICONINFORMATION);
     return;
   }
   const std::wstring question =
       cleanOneText(category->Name, size, category->Count.load(), category->Stage, category->ID == "recycle");
-  if (showMessage(state, question, kCleanRowTitle, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  if (ask(question, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
   // The program may have been told to end while the question was up.
   if (!state.mainWindow) return;
   cleanCats(state, {category});

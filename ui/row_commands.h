@@ -2,6 +2,8 @@
 // The commands on the category table's current row: clean that one
 // category ("清理此项", double-click, Enter) and open its folder in Explorer
 // ("打开文件位置"). UI thread.
+#include <windows.h>
+
 #include "engine/category.h"
 
 namespace ravel {
@@ -15,8 +17,9 @@ Category* currentRowCategory(const AppState& state);
 void cleanCurrentRow(AppState& state);
 // Asks (whatever the confirmation setting says) and cleans one category
 // through the common runner; says so when it holds nothing. Does nothing
-// while busy or for none.
-void cleanOne(AppState& state, Category* category);
+// while busy or for none. Its boxes are owned by `owner`, or by the main
+// window when none is given.
+void cleanOne(AppState& state, Category* category, HWND owner = nullptr);
 // Starts Explorer on the current row's folder (the recycle bin for the
 // recycle bins), or says that the folder does not exist. Works while busy.
 // The folder is looked for on a background task; Explorer starts, or the

@@ -4,6 +4,7 @@
 
 #include "ui/app_state.h"
 #include "ui/background.h"
+#include "ui/drive_band.h"
 #include "ui/main_view.h"
 #include "ui/message_box.h"
 #include "ui/status.h"
@@ -21,6 +22,7 @@ void scanEnded(AppState& state, int64_t count, int64_t total, const std::vector<
   state.scanned = true;
   setStatusText(state, scanDoneText(count, total));
   showDefaultStatus(state, ledger);
+  refreshDriveBand(state);
   focusTable(state);
   if (state.afterScan) {
     auto next = std::move(state.afterScan);

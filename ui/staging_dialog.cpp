@@ -18,6 +18,7 @@
 #include "ui/check_table.h"
 #include "ui/laid_out_window.h"
 #include "ui/message_box.h"
+#include "ui/modal_loop.h"
 #include "ui/owned_window.h"
 #include "ui/texts.h"
 #include "win/error.h"
@@ -327,27 +328,10 @@ HWND openStaging(AppState& state, HWND owner) {
   return dialog;
 }
 
-bool handleStagingKeys(HWND dialog, MSG& msg) {
-  if (!dialog || (msg.hwnd != dialog && !::IsChild(dialog, msg.hwnd))) return false;
-  return ::IsDialogMessageW(dialog, &msg);
-}
+bool handleStagingKeys(HWND dialog, MSG& msg) { return handleModalKeys(dialog, msg); }
 
 void showStaging(AppState& state, HWND owner) {
-  HWND dialog = openStaging(state, owner);
-  if (!dialog) return;
-  MSG msg;
-  while (::IsWindow(dialog)) {
-    BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
-    if (got <= 0) {
-      // The program is ending: the quit goes on to the main loop.
-      if (got == 0) ::PostQuitMessage(static_cast<int>(msg.wParam));
-      ::SendMessageW(dialog, WM_CLOSE, 0, 0);
-      break;
-    }
-    if (handleStagingKeys(dialog, msg)) continue;
-    ::TranslateMessage(&msg);
-    ::DispatchMessageW(&msg);
-  }
+  if (HWND dialog = openStaging(state, owner)) runModalLoop(dialog);
 }
 
 }  // namespace ravel

@@ -28,6 +28,7 @@
 #include "ui/main_window.h"
 #include "ui/message_box.h"
 #include "ui/settings_commands.h"
+#include "ui/preview_dialog.h"
 #include "ui/row_commands.h"
 #include "ui/schedule_dialog.h"
 #include "ui/staging_dialog.h"
@@ -69,6 +70,7 @@ void wireCommands(AppState& state) {
   state.commands[cmdStaging] = [&state] { showStaging(state, state.mainWindow); };
   state.commands[cmdCleanRow] = [&state] { cleanCurrentRow(state); };
   state.commands[cmdOpenRowLocation] = [&state] { openCurrentRowLocation(state); };
+  state.commands[cmdPreviewRow] = [&state] { previewCurrentRow(state); };
   state.commands[cmdSchedule] = [&state] { showSchedule(state, state.mainWindow); };
 }
 
