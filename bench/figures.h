@@ -26,6 +26,10 @@ Report engineRulesLoad(const std::wstring& file);
 // The scan of a rule whose one FileKey is `folder`, recursive, every name.
 Report engineRuleScan(const std::wstring& folder);
 
+// The UI thread's round trip while the window program scans `folder`:
+// the worst and the median wait of a step posted every 10 ms.
+Report uiRoundTrip(const std::wstring& folder);
+
 Report rawScan(const std::wstring& folder);
 // Moves every file below `folder` into the staging layout of batch "raw".
 Report rawStage(const std::wstring& folder);
