@@ -139,6 +139,18 @@ TEST(CopyVerified, NeverReplacesWhenAskedNotTo) {
   EXPECT_EQ(test::readFile(from), "new");
 }
 
+// A saved batch of one entry whose staged file holds `content`, as if it
+// had been taken from `orig`.
+batchManifest oneStagedFile(const std::wstring& id, const std::wstring& orig, std::string_view content) {
+  batchManifest m;
+  m.ID = id;
+  m.CreatedAt = nowLocal();
+  test::writeFile(stagedPathFor(id, 0), content);
+  m.Entries.push_back({orig, stagedPathFor(id, 0), static_cast<int64_t>(content.size())});
+  EXPECT_FALSE(saveManifest(m));
+  return m;
+}
+
 // A data folder in a temporary tree, and batches staged into it.
 class Staging : public ::testing::Test {
  protected:
@@ -372,12 +384,7 @@ TEST_F(Staging, RestoresIntoTheProfileButNowhereOutsideIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::ScopedEnv profile(L"USERPROFILE", c.profile);
-    batchManifest m;
-    m.ID = L"profile";
-    m.CreatedAt = nowLocal();
-    test::writeFile(stagedPathFor(m.ID, 0), "payload");
-    m.Entries.push_back({c.orig, stagedPathFor(m.ID, 0), 7});
-    ASSERT_FALSE(saveManifest(m));
+    batchManifest m = oneStagedFile(L"profile", c.orig, "payload");
     const RestoreCounts counts = restoreBatch(m);
     if (c.restored) {
       EXPECT_EQ(counts.restored, 1) << narrow(restoreSkipsText(counts));
@@ -535,12 +542,7 @@ TEST_F(PlantedLinks, AFolderMovedBehindALinkTakesItsFilesBack) {
   for (const auto& c : cases) {
     SCOPED_TRACE(narrow(c.orig));
     test::ScopedEnv temp(L"TEMP", c.temp);
-    batchManifest m;
-    m.ID = L"moved";
-    m.CreatedAt = nowLocal();
-    test::writeFile(stagedPathFor(m.ID, 0), "came back");
-    m.Entries.push_back({c.orig, stagedPathFor(m.ID, 0), 9});
-    ASSERT_FALSE(saveManifest(m));
+    batchManifest m = oneStagedFile(L"moved", c.orig, "came back");
     const RestoreCounts counts = restoreBatch(m);
     if (!c.landsAt.empty()) {
       EXPECT_EQ(counts.restored, 1) << narrow(restoreSkipsText(counts));
@@ -560,12 +562,7 @@ TEST_F(PlantedLinks, RecoveredFilesComeBackThroughALinkedDataFolder) {
   const std::wstring real = base + L"\\real-appdata";
   ASSERT_TRUE(test::pathExists(real)) << "plant_persist.sh has not run";
   test::ScopedEnv local(L"LOCALAPPDATA", base + L"\\linked-appdata");
-  batchManifest m;
-  m.ID = L"20261215-102030";
-  m.CreatedAt = nowLocal();
-  test::writeFile(stagedPathFor(m.ID, 0), "found");
-  m.Entries.push_back({recoveredOrigFor(m.ID, L"00000000"), stagedPathFor(m.ID, 0), 5});
-  ASSERT_FALSE(saveManifest(m));
+  batchManifest m = oneStagedFile(L"20261215-102030", recoveredOrigFor(L"20261215-102030", L"00000000"), "found");
   const RestoreCounts counts = restoreBatch(m);
   EXPECT_EQ(counts.restored, 1) << narrow(restoreSkipsText(counts));
   EXPECT_EQ(test::readFile(real + L"\\Ravelmoss\\recovered\\20261215-102030\\00000000"), "found");
