@@ -29,6 +29,9 @@ Report engineRuleScan(const std::wstring& folder);
 // The file list of the user temp category with TEMP at `folder`, as the
 // window opens it and fills it; `open_us` is the time to the dialog shown.
 Report previewWindow(const std::wstring& folder);
+// The UI thread's round trip while the window program scans `folder`:
+// the worst and the median wait of a step posted every 10 ms.
+Report uiRoundTrip(const std::wstring& folder);
 
 Report rawScan(const std::wstring& folder);
 // Moves every file below `folder` into the staging layout of batch "raw".

@@ -128,6 +128,13 @@ def main(results, out, command, rounds):
         target("file list opens (\"正在列出文件…\" shown) ≤ 100 ms", opened / 1000, 100, "ms")
     row("ravelmoss-cli preview usertemp --json, same files, process start included", "preview.cli", memory=False)
     target("file list fills ≤ 1.5 × ravelmoss-cli preview --json", over("preview.window", "preview.cli"), 1.5)
+    worst = median(runs, "ui.roundtrip", "worst_us")
+    if worst is not None:
+        highest = max(runs["ui.roundtrip"]["worst_us"])
+        rows.append(("UI round trip during a 200,000-file scan (a step posted every 10 ms): worst, median",
+                     "%.1f ms, %.1f ms" % (worst / 1000, median(runs, "ui.roundtrip", "median_us") / 1000),
+                     "", "", "", "worst of all rounds %.1f ms" % (highest / 1000)))
+        target("UI round trip during a 200,000-file scan ≤ 50 ms at its worst", worst / 1000, 50, "ms")
 
     for prefix, text in (("manifest", "100,000"), ("manifest1m", "1,000,000")):
         entries = median(runs, prefix + ".save", "files")

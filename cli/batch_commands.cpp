@@ -16,6 +16,33 @@ namespace ravel::cli {
 
 namespace {
 
+// A skip reason in the console's words.
+const char* skipReasonText(RestoreSkip why) {
+  switch (why) {
+    case RestoreSkip::occupied: return "original place taken";
+    case RestoreSkip::stagedMissing: return "staged file missing";
+    case RestoreSkip::notRestorable: return "not in a restorable place";
+    case RestoreSkip::redirected: return "path leads elsewhere (link or junction)";
+    case RestoreSkip::inUse: return "in use by another program";
+    case RestoreSkip::denied: return "access denied";
+    case RestoreSkip::other: break;
+  }
+  return "other failure";
+}
+
+// "restored 28, skipped 3 (original place taken: 2; not in a restorable
+// place: 1)": the skipped files counted by reason, as the window says it.
+std::string restoreLine(const RestoreCounts& counts) {
+  std::string line = "restored " + std::to_string(counts.restored) + ", skipped " + std::to_string(counts.skipped);
+  std::string reasons;
+  for (size_t i = 0; i < kRestoreSkipKinds; ++i) {
+    if (counts.skippedFor[i] <= 0) continue;
+    if (!reasons.empty()) reasons += "; ";
+    reasons += std::string(skipReasonText(static_cast<RestoreSkip>(i))) + ": " + std::to_string(counts.skippedFor[i]);
+  }
+  return reasons.empty() ? line : line + " (" + reasons + ")";
+}
+
 // Runs `act` on the batch named by the one argument: 2 on bad usage, 3
 // when no batch has that id, 5 while a clean is still writing it (its
 // record is not whole yet) or another program holds its manifest open.
@@ -46,8 +73,7 @@ int onBatch(const Args& args, const std::function<int(batchManifest&)>& act) {
 int restoreCommand(const Args& args) {
   return onBatch(args, [](batchManifest& batch) {
     const RestoreCounts counts = restoreBatchLogged(batch);
-    out("restored " + std::to_string(counts.restored) + ", skipped " + std::to_string(counts.skipped) + "\n");
-    if (!counts.firstReason.empty()) out("first skipped: " + narrow(counts.firstReason) + "\n");
+    out(restoreLine(counts) + "\n");
     return counts.skipped > 0 ? kExitPartial : kExitOk;
   });
 }

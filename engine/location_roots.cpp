@@ -47,4 +47,26 @@ std::vector<scanUnit> resolvedUnits(const Category& category) {
   return units;
 }
 
+std::vector<scanUnit> restorableUnits(const Category& category) {
+  std::vector<scanUnit> units;
+  for (scanUnit& unit : resolvedUnits(category)) {
+    if (unit.kind != unitFile && probePath(unit.path) == PathKind::link) {
+      std::wstring target = canonicalPath(unit.path);
+      if (target.empty() || !refusedUserRootReason(target).empty()) continue;
+      unit.path = std::move(target);
+    }
+    units.push_back(std::move(unit));
+  }
+  return units;
+}
+
+std::wstring boundedProfileFolder() {
+  const std::wstring home = homeDir();
+  const std::wstring profile = home.empty() ? std::wstring() : canonicalPath(home);
+  if (profile.empty() || isVolumeRoot(profile)) return {};
+  for (const std::wstring& system : systemFolders())
+    if (isSameOrBelow(profile, system) || isSameOrBelow(system, profile)) return {};
+  return profile;
+}
+
 }  // namespace ravel

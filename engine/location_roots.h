@@ -15,6 +15,19 @@ namespace ravel {
 // The category's units with canonical paths, the refused ones left out.
 std::vector<scanUnit> resolvedUnits(const Category& category);
 
+// The category's units as places a restore may write back into: as
+// resolvedUnits, except that a folder root which is itself a link (a
+// folder the user moved elsewhere, leaving a link at its old place) stands
+// for the folder it leads to, made canonical, when that folder is one a
+// root from the user's environment could be; else it is left out.
+std::vector<scanUnit> restorableUnits(const Category& category);
+
+// The current user's profile folder (USERPROFILE as the resolvers read
+// it), canonical: where a restore may write back anything. Empty when it
+// is unknown, or when it is a drive root, lies in a system folder or holds
+// one, since the environment that names it is the user's.
+std::wstring boundedProfileFolder();
+
 // Why a root from the user's environment may not be cleaned, in the
 // program's words; empty when it may. Refused: a drive or share root, the
 // Windows folder, Program Files (each form) or ProgramData or anything

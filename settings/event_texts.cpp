@@ -31,7 +31,7 @@ RestoreCounts restoreBatchLogged(batchManifest& batch) {
   const RestoreCounts counts = restoreBatch(batch);
   std::wstring text = L"恢复暂存批次：已恢复 " + std::to_wstring(counts.restored) + L" 个文件，跳过 " +
                       std::to_wstring(counts.skipped) + L" 个";
-  if (!counts.firstReason.empty()) text += L"（原因：" + counts.firstReason + L"）";
+  if (counts.skipped > 0) text += L"：" + restoreSkipsText(counts);
   text += L"\n" + batchLine(batch.ID);
   logEvent(eventRestore, counts.skipped > 0 ? EventLevel::warning : EventLevel::information, text);
   return counts;

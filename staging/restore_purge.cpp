@@ -1,3 +1,4 @@
+#include <optional>
 #include <vector>
 
 #include "common/path_text.h"
@@ -8,11 +9,9 @@
 #include "engine/location_roots.h"
 #include "engine/resolvers.h"
 #include "fs/canonical_path.h"
-#include "fs/known_folders.h"
 #include "fs/file_ops.h"
 #include "fs/folder_chain.h"
 #include "staging/batch_paths.h"
-#include "staging/recovery.h"
 #include "staging/staging_ops.h"
 #include "win/long_path.h"
 
@@ -23,21 +22,24 @@ namespace {
 constexpr int64_t kNanosPerDay = 86'400LL * 1'000'000'000;
 
 // The places a restore may write to: the locations of every staged
-// category, as a clean would walk them now (canonical, bounded).
+// category, as a clean would walk them now (canonical, bounded; a location
+// the user moved behind a link stands for where it leads), and the data
+// folder's own "recovered" folder, where files a recovery found with no
+// record of their place go back. The data folder may be reached through a
+// junction, so the folder above it is made canonical; its own name and
+// "recovered" stay as written, so that a link at either is refused.
 std::vector<scanUnit> restorableLocations() {
   std::vector<scanUnit> units;
   for (const auto& category : buildCategories()) {
     if (!category->Stage) continue;
-    for (scanUnit& unit : resolvedUnits(*category)) units.push_back(std::move(unit));
+    for (scanUnit& unit : restorableUnits(*category)) units.push_back(std::move(unit));
   }
-  // Files a recovery found with no record of their place go back to the
-  // data folder's own "recovered" folder.
-  if (const std::wstring recovered = recoveredRoot(); !recovered.empty())
-    units.push_back(scanUnit{foldedPath(recovered), unitTree});
+  if (const std::wstring data = dataDir(); !data.empty()) {
+    if (const std::wstring above = canonicalPath(parentPath(data)); !above.empty())
+      units.push_back(scanUnit{joinPath(joinPath(above, leafName(data)), L"recovered"), unitTree});
+  }
   return units;
 }
-
-constexpr wchar_t kStagedGone[] = L"暂存文件已不存在";
 
 // A restore killed after moving a file but before saving the manifest
 // leaves an entry whose staged file is gone and whose original place holds
@@ -47,6 +49,13 @@ bool restoredEarlier(const batchEntry& entry) {
   if (!::GetFileAttributesExW(osPath(entry.Orig).c_str(), GetFileExInfoStandard, &data)) return false;
   const int64_t size = static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
   return !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && size == entry.Size;
+}
+
+// Why an entry stays when its staged side failed: gone, or the common
+// reasons.
+RestoreSkip stagedSideSkip(const Error& error) {
+  return error.code == ERROR_FILE_NOT_FOUND || error.code == ERROR_PATH_NOT_FOUND ? RestoreSkip::stagedMissing
+                                                                                  : restoreSkipFor(error);
 }
 
 // When a long restore saves its progress: at least two seconds after the
@@ -93,23 +102,25 @@ class Restorer {
     folderError_ = openDataFolder(L"staging\\" + manifest.ID, /*create=*/false, stagingFolder_);
   }
 
-  // Puts one entry back; the reason, in the program's words, when it is
-  // skipped.
-  std::wstring restore(const batchEntry& entry) {
-    if (!isOwnStagedPath(manifest_.ID, entry.Staged) || !isRestorablePath(entry.Orig)) return L"暂存记录无效";
+  // Puts one entry back; why it stays in the batch when it does not.
+  std::optional<RestoreSkip> restore(const batchEntry& entry) {
+    if (!isOwnStagedPath(manifest_.ID, entry.Staged)) return RestoreSkip::stagedMissing;
+    if (!isRestorablePath(entry.Orig)) return RestoreSkip::notRestorable;
     // First the staged file: it must be there, as itself.
-    if (folderError_) return L"暂存文件夹不可用";
+    if (folderError_) return stagedSideSkip(*folderError_);
     UniqueFile staged;
     if (MaybeError e = stagingFolder_.openEntry(leafName(entry.Staged), GENERIC_READ | DELETE | FILE_WRITE_ATTRIBUTES,
-                                                staged))
-      return e->code == ERROR_FILE_NOT_FOUND ? kStagedGone : errText(*e);
+                                                staged)) {
+      if (e->code == ERROR_FILE_NOT_FOUND) return stagedGone(entry);
+      return stagedSideSkip(*e);
+    }
     // A staged link (a clean takes links below a location as entries of
     // their own) comes back as the link itself; no other folder is a
     // staged file.
     FILE_ATTRIBUTE_TAG_INFO tag{};
     if (!::GetFileInformationByHandleEx(staged.get(), FileAttributeTagInfo, &tag, sizeof tag) ||
         ((tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !isNameRedirect(tag.FileAttributes, tag.ReparseTag)))
-      return kStagedGone;
+      return stagedGone(entry);
 
     // Then the destination: where the original's folder really is now, or
     // the deepest part of it that exists, judged by its final path.
@@ -117,31 +128,44 @@ class Restorer {
     HeldFolder base;
     std::wstring missing;  // the folders to reach (made when missing) below `base`
     if (openDeepestFolder(parentPath(folded), /*climbPastUnresolved=*/true, base, missing))
-      return L"原位置所在的磁盘不可用";
+      return RestoreSkip::notRestorable;  // its disk is not there
     const std::wstring name = leafName(folded);
-    const std::wstring destination = joinPath(missing.empty() ? base.finalPath() : joinPath(base.finalPath(), missing), name);
-    if (!insideStagedLocation(locations_, destination) && !insideRuleBounds(destination))
-      return L"原位置不在任何暂存类别的清理位置之内";
+    const std::wstring reached = missing.empty() ? base.finalPath() : joinPath(base.finalPath(), missing);
+    if (const std::wstring destination = joinPath(reached, name);
+        !insideStagedLocation(locations_, destination) && !insideProfile(destination)) {
+      // A place that is now elsewhere than its name says was led there by
+      // a link or junction on the way.
+      return samePathText(reached, parentPath(folded)) ? RestoreSkip::notRestorable : RestoreSkip::redirected;
+    }
     FolderChain chain(base);
     const HeldFolder* folder = nullptr;
     // Only now is anything created.
-    if (MaybeError e = chain.reach(missing, /*create=*/true, folder)) return errText(*e);
+    if (MaybeError e = chain.reach(missing, /*create=*/true, folder))
+      return e->code == ERROR_DIRECTORY ? RestoreSkip::occupied : restoreSkipFor(*e);  // a file where a folder was
     if (MaybeError e = moveOpenFile(staged.get(), entry.Staged, *folder, name, /*replace=*/false))
-      return e->code == ERROR_ALREADY_EXISTS || e->code == ERROR_FILE_EXISTS ? L"原位置已有同名文件或文件夹" : errText(*e);
-    return {};
+      return restoreSkipFor(*e);
+    return std::nullopt;
   }
 
  private:
-  // Where a rule may have taken the file: the user's own profile folder,
-  // outside the data folder (rules/rule_paths.h keeps a clean to the same).
-  bool insideRuleBounds(const std::wstring& file) const {
+  // The staged file is gone: skipped, unless an interrupted restore put it
+  // back already.
+  static std::optional<RestoreSkip> stagedGone(const batchEntry& entry) {
+    if (restoredEarlier(entry)) return std::nullopt;
+    return RestoreSkip::stagedMissing;
+  }
+
+  // The user's own profile folder, outside the data folder: where rules
+  // clean (rules/rule_paths.h), and where a location that is gone now
+  // (a removed browser profile, a TEMP since changed) lay.
+  bool insideProfile(const std::wstring& file) const {
     return !profile_.empty() && file.size() > profile_.size() && isSameOrBelow(file, profile_) &&
            (dataFolder_.empty() || !isSameOrBelow(file, dataFolder_));
   }
 
   const batchManifest& manifest_;
   std::vector<scanUnit> locations_;
-  const std::wstring profile_ = homeDir().empty() ? std::wstring() : canonicalPath(homeDir());
+  const std::wstring profile_ = boundedProfileFolder();
   const std::wstring dataFolder_ = canonicalPath(dataDir());
   HeldFolder stagingFolder_;
   MaybeError folderError_;
@@ -161,8 +185,8 @@ void removeBatchFiles(const std::wstring& id) {
 RestoreCounts restoreBatch(batchManifest& manifest) {
   RestoreCounts counts;
   if (!isPlainBatchId(manifest.ID)) {
-    counts.skipped = static_cast<int64_t>(manifest.Entries.size());
-    if (counts.skipped > 0) counts.firstReason = L"批次名称无效";
+    // Its staging folder cannot be named: none of its staged files is ours.
+    counts.skip(RestoreSkip::stagedMissing, static_cast<int64_t>(manifest.Entries.size()));
     return counts;
   }
   std::vector<batchEntry> kept;
@@ -171,13 +195,11 @@ RestoreCounts restoreBatch(batchManifest& manifest) {
     ProgressSaves saves(manifest.Entries.size());
     for (size_t i = 0; i < manifest.Entries.size(); ++i) {
       batchEntry& entry = manifest.Entries[i];
-      std::wstring reason = restorer.restore(entry);
-      if (reason.empty() || (reason == kStagedGone && restoredEarlier(entry))) {
-        ++counts.restored;
-      } else {
-        ++counts.skipped;
-        if (counts.firstReason.empty()) counts.firstReason = std::move(reason);
+      if (const std::optional<RestoreSkip> why = restorer.restore(entry)) {
+        counts.skip(*why);
         kept.push_back(std::move(entry));
+      } else {
+        ++counts.restored;
       }
       const size_t remaining = kept.size() + manifest.Entries.size() - i - 1;
       if (counts.restored > 0 && saves.due(remaining)) {

@@ -7,25 +7,21 @@
 #include <vector>
 
 #include "staging/manifest.h"
+#include "staging/restore_skip.h"
 #include "win/error.h"
 
 namespace ravel {
 
-struct RestoreCounts {
-  int64_t restored = 0;
-  int64_t skipped = 0;
-  std::wstring firstReason;  // why the first skipped entry was skipped, in the program's words
-};
-
 // Puts every entry back where it was unless something stands there now;
 // the record keeps the skipped entries, and so does the manifest, which a
-// long restore also saves as it goes. Only an entry whose staged path is
-// its batch's own numbered file and whose original path is absolute and
-// free of "." and ".." is moved, and only into the place where its
-// original folder really is now (links that lead there are followed), when
-// that place lies inside a location a staged category cleans, inside the
-// user's profile folder outside the data folder (where rules clean), or
-// in the data folder's "recovered" folder. Nothing is created before the staged file
+// long restore also saves as it goes; each skipped entry is counted under
+// its reason. Only an entry whose staged path is its batch's own numbered
+// file and whose original path is absolute and free of "." and ".." is
+// moved, and only into the place where its original folder really is now
+// (links that lead there are followed), when that place lies inside a
+// location a staged category cleans (one moved behind a link included),
+// anywhere inside the user's profile folder outside the data folder, or in
+// the data folder's "recovered" folder. Nothing is created before the staged file
 // and the destination are known good; the move goes through a handle on
 // the destination folder. An entry whose staged file is gone while its
 // original place holds a file of its size was restored by an earlier,

@@ -58,8 +58,7 @@ expected_list='[
 check "batches --json lists the hand-written batch: $output" [ "$(printf '%s' "$output" | tr -d '\r')" = "$expected_list" ]
 
 run 1 restore 20261215-102030
-check "restore reports its counts: $output" [ "$(printf '%s' "$output" | tr -d '\r')" = "restored 1, skipped 1
-first skipped: 原位置已有同名文件或文件夹" ]
+check "restore reports its counts: $output" [ "$(printf '%s' "$output" | tr -d '\r')" = "restored 1, skipped 1 (original place taken: 1)" ]
 check "the free place is restored" [ "$(cat "$root/orig/文档/first.txt")" = "first" ]
 check "the occupant stays" [ "$(cat "$root/orig/文档/second.txt")" = "occupant" ]
 expected_manifest=$(printf '{\n  "id": "20261215-102030",\n  "createdAt": "2026-12-15T10:20:30.5+08:00",\n  "entries": [\n    {\n      "orig": "C:\\\\ravel-cli-test\\\\orig\\\\文档\\\\second.txt",\n      "staged": "%s\\\\00000001",\n      "size": 11\n    }\n  ]\n}' "$stage_dir"; printf x)
@@ -73,8 +72,7 @@ printf '{"id": "evil", "createdAt": "2026-12-16T00:00:00Z", "entries": [
   {"orig": "C:\\\\ravel-cli-test\\\\orig\\\\y", "staged": "C:\\\\ravel-cli-test\\\\appdata\\\\Ravelmoss\\\\staging\\\\evil\\\\..\\\\..\\\\..\\\\victim\\\\00000000", "size": 6},
   {"orig": "C:\\\\ravel-cli-test\\\\orig\\\\z", "staged": "%s\\\\00000001", "size": 11}]}' "$stage_dir" >"$data/batches/evil.json"
 run 1 restore evil
-check "a crafted restore moves nothing: $output" [ "$(printf '%s' "$output" | tr -d '\r')" = "restored 0, skipped 3
-first skipped: 暂存记录无效" ]
+check "a crafted restore moves nothing: $output" [ "$(printf '%s' "$output" | tr -d '\r')" = "restored 0, skipped 3 (staged file missing: 3)" ]
 run 0 purge evil
 check "a crafted purge leaves outside files" [ "$(cat "$root/victim/important.dat")" = "victim" ]
 check "a crafted purge leaves files named like staged ones" [ "$(cat "$root/victim/00000000")" = "victim" ]
@@ -92,8 +90,7 @@ printf '{"id": "crafted", "createdAt": "2026-12-16T00:00:00Z", "entries": [
   {"orig": "C:\\\\windows\\\\ravel-planted\\\\deep\\\\x.dll", "staged": "C:\\\\ravel-cli-test\\\\appdata\\\\Ravelmoss\\\\staging\\\\crafted\\\\00000000", "size": 3},
   {"orig": "C:\\\\ravel-cli-elsewhere\\\\a\\\\b\\\\c.txt", "staged": "C:\\\\ravel-cli-test\\\\appdata\\\\Ravelmoss\\\\staging\\\\crafted\\\\00000001", "size": 3}]}' >"$data/batches/crafted.json"
 run 1 restore crafted
-check "crafted originals are refused with the reason: $output" [ "$(printf '%s' "$output" | tr -d '\r')" = "restored 0, skipped 2
-first skipped: 原位置不在任何暂存类别的清理位置之内" ]
+check "crafted originals are refused with the reason: $output" [ "$(printf '%s' "$output" | tr -d '\r')" = "restored 0, skipped 2 (not in a restorable place: 2)" ]
 check "nothing is created in the Windows folder" [ ! -e "$windows_dir/ravel-planted" ]
 check "nothing is created outside every location" [ ! -e "$WINEPREFIX/drive_c/ravel-cli-elsewhere" ]
 check "the staged files stay" [ "$(cat "$data/staging/crafted/00000000")" = "dll" ]

@@ -72,7 +72,7 @@ TEST_F(UserTemp, AFileBeyond260CharactersIsCleanedAndRestoredByteForByte) {
   ASSERT_GT(file.size(), 300u);
   test::ScopedEnv temp(L"TEMP", t.path(L"loc"));
   RestoreCounts counts = cleanAndRestore(1);
-  EXPECT_EQ(counts.restored, 1) << narrow(counts.firstReason);
+  EXPECT_EQ(counts.restored, 1) << narrow(restoreSkipsText(counts));
   EXPECT_EQ(test::readFile(file), bytes);
 
   // A direct clean deletes it too.
@@ -89,7 +89,7 @@ TEST_F(UserTemp, ATempFolderBehindAFolderLinkIsCleanedAndEveryFileRestored) {
   ASSERT_TRUE(test::pathExists(base + L"\\real\\Temp\\one.tmp")) << "plant_links.sh has not run";
   test::ScopedEnv temp(L"TEMP", base + L"\\profile\\Temp");
   RestoreCounts counts = cleanAndRestore(2);
-  EXPECT_EQ(counts.restored, 2) << narrow(counts.firstReason);
+  EXPECT_EQ(counts.restored, 2) << narrow(restoreSkipsText(counts));
   EXPECT_EQ(counts.skipped, 0);
   EXPECT_EQ(test::readFile(base + L"\\real\\Temp\\one.tmp"), "one");
   EXPECT_EQ(test::readFile(base + L"\\real\\Temp\\sub\\two.tmp"), "two");
@@ -105,7 +105,7 @@ TEST_F(UserTemp, ARootSpelledWithDotsAndDoubledSeparatorsRecordsPathsARestoreAcc
     ASSERT_EQ(run.batch->Entries.size(), 1u);
     EXPECT_EQ(run.batch->Entries[0].Orig, file);
     RestoreCounts counts = restoreBatch(*run.batch);
-    EXPECT_EQ(counts.restored, 1) << narrow(counts.firstReason);
+    EXPECT_EQ(counts.restored, 1) << narrow(restoreSkipsText(counts));
     EXPECT_EQ(test::readFile(file), "dots");
   }
 }

@@ -248,7 +248,7 @@ TEST_F(RulesProfile, ACleanStagesRemovesOnlyFoldersItEmptiedAndRestoresEveryByte
 
   RestoreCounts counts = restoreBatch(*run.batch);
   EXPECT_EQ(counts.restored, 4);
-  EXPECT_EQ(counts.skipped, 0) << narrow(counts.firstReason);
+  EXPECT_EQ(counts.skipped, 0) << narrow(restoreSkipsText(counts));
   EXPECT_EQ(test::readFile(local_(L"Vendor\\Cache\\a\\one.bin")), "one");
   EXPECT_EQ(test::readFile(local_(L"Vendor\\Cache\\two.bin")), "two");
   EXPECT_EQ(test::readFile(local_(L"Vendor\\Logs\\sub\\l.log")), "log");

@@ -9,6 +9,7 @@
 #include "fs/file_ops.h"
 #include "staging/batch_paths.h"
 #include "staging/recovery.h"
+#include "staging/restore_skip.h"
 #include "staging/staging_ops.h"
 #include "tests/support/staged_batch.h"
 #include "tests/support/move_by_path.h"
@@ -136,6 +137,18 @@ TEST(CopyVerified, NeverReplacesWhenAskedNotTo) {
   copy.reset();
   EXPECT_EQ(test::readFile(to), "new");
   EXPECT_EQ(test::readFile(from), "new");
+}
+
+// A saved batch of one entry whose staged file holds `content`, as if it
+// had been taken from `orig`.
+batchManifest oneStagedFile(const std::wstring& id, const std::wstring& orig, std::string_view content) {
+  batchManifest m;
+  m.ID = id;
+  m.CreatedAt = nowLocal();
+  test::writeFile(stagedPathFor(id, 0), content);
+  m.Entries.push_back({orig, stagedPathFor(id, 0), static_cast<int64_t>(content.size())});
+  EXPECT_FALSE(saveManifest(m));
+  return m;
 }
 
 // A data folder in a temporary tree, and batches staged into it.
@@ -348,6 +361,43 @@ TEST_F(Staging, BatchesWithoutAPlainIdAreLeftAlone) {
   EXPECT_FALSE(test::pathExists(tree.path(L"o\\x")));
 }
 
+// Where a restore may write beyond the locations cleaned now: anywhere in
+// the user's profile folder (a removed browser profile, a TEMP since
+// changed), and never anywhere else.
+TEST_F(Staging, RestoresIntoTheProfileButNowhereOutsideIt) {
+  struct Case {
+    const char* name;
+    std::wstring profile;  // USERPROFILE for the restore
+    std::wstring orig;
+    bool restored;
+  };
+  test::ScopedEnv temp(L"TEMP", tree.path(L"Temp"));  // not the tree that holds the profile
+  const std::wstring home = tree.path(L"home");
+  test::makeDirs(home);
+  const Case cases[] = {
+      {"a removed profile subfolder is made again", home, home + L"\\AppData\\Local\\Removed\\Profile 3\\Cache\\f_0001", true},
+      {"outside the profile and every location", home, dataTree.path(L"elsewhere\\deep\\x.txt"), false},
+      {"the data folder inside the profile", dataTree.root(), dataTree.path(L"appdata\\Ravelmoss\\new\\planted.json"), false},
+      {"a profile that is a drive root bounds nothing", L"C:\\", dataTree.path(L"elsewhere\\root.txt"), false},
+      {"a profile in the Windows folder bounds nothing", L"C:\\windows", L"C:\\windows\\ravel-planted\\x.dll", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ScopedEnv profile(L"USERPROFILE", c.profile);
+    batchManifest m = oneStagedFile(L"profile", c.orig, "payload");
+    const RestoreCounts counts = restoreBatch(m);
+    if (c.restored) {
+      EXPECT_EQ(counts.restored, 1) << narrow(restoreSkipsText(counts));
+      EXPECT_EQ(test::readFile(c.orig), "payload");
+    } else {
+      EXPECT_EQ(counts.skippedBecause(RestoreSkip::notRestorable), 1) << narrow(restoreSkipsText(counts));
+      EXPECT_FALSE(test::pathExists(c.orig));
+      EXPECT_FALSE(test::pathExists(parentPath(c.orig))) << "no folder is made where nothing may go";
+      purgeBatch(m);
+    }
+  }
+}
+
 // Links planted by plant_persist.sh below C:\ravel-persist.
 class PlantedLinks : public ::testing::Test {
  protected:
@@ -405,6 +455,118 @@ TEST_F(PlantedLinks, RestoreDoesNotWriteThroughALinkedFolder) {
   EXPECT_FALSE(test::pathExists(outside(L"planted.dll")));
   EXPECT_FALSE(test::pathExists(outside(L"new")));
   EXPECT_EQ(test::readFile(staged), "payload");
+}
+
+// A refusal the file system here cannot be made to give (running as root,
+// Wine grants every access) is counted by the failure's kind and code.
+TEST(RestoreSkips, FailuresCountUnderTheReasonTheyStandFor) {
+  const std::pair<Error, RestoreSkip> cases[] = {
+      {fileError(L"move", L"C:\\x", ERROR_ACCESS_DENIED), RestoreSkip::denied},
+      {fileError(L"move", L"C:\\x", ERROR_SHARING_VIOLATION), RestoreSkip::inUse},
+      {fileError(L"move", L"C:\\x", ERROR_FILE_EXISTS), RestoreSkip::occupied},
+      {programError(L"open", L"C:\\x", ErrorKind::leadsElsewhere, ERROR_CANT_ACCESS_FILE), RestoreSkip::redirected},
+      {programError(L"open", L"C:\\x", ErrorKind::isLink, ERROR_CANT_ACCESS_FILE), RestoreSkip::redirected},
+      {fileError(L"write", L"C:\\x", ERROR_DISK_FULL), RestoreSkip::other},
+      {programError(L"copy", L"C:\\x", ErrorKind::sizeMismatch, ERROR_INVALID_DATA), RestoreSkip::other},
+  };
+  for (const auto& [error, why] : cases) EXPECT_EQ(restoreSkipFor(error), why) << narrow(errorText(error));
+}
+
+// Each reason a restore skips an entry for is counted on its own.
+TEST_F(PlantedLinks, EverySkippedEntryIsCountedUnderItsReason) {
+  test::TempTree t;
+  test::ScopedEnv data(L"LOCALAPPDATA", t.path(L"appdata"));
+  test::ScopedEnv temp(L"TEMP", t.path(L"Temp"));
+  test::ScopedEnv profile(L"USERPROFILE", t.path(L"home"));
+  struct Case {
+    std::wstring orig;
+    RestoreSkip why;
+  };
+  const Case cases[] = {
+      {t.path(L"Temp\\taken1.txt"), RestoreSkip::occupied},
+      {t.path(L"Temp\\sub\\taken2.txt"), RestoreSkip::occupied},
+      {t.path(L"Temp\\lost.txt"), RestoreSkip::stagedMissing},
+      {base + L"\\nowhere\\x.txt", RestoreSkip::notRestorable},
+      {base + L"\\restore-target\\linked\\planted.dll", RestoreSkip::redirected},
+      {t.path(L"Temp\\held.txt"), RestoreSkip::inUse},
+  };
+  batchManifest m;
+  m.ID = L"skips";
+  m.CreatedAt = nowLocal();
+  for (const Case& c : cases) {
+    const std::wstring staged = stagedPathFor(m.ID, static_cast<int64_t>(m.Entries.size()));
+    if (c.why != RestoreSkip::stagedMissing) test::writeFile(staged, "staged");
+    m.Entries.push_back({c.orig, staged, 6});
+  }
+  ASSERT_FALSE(saveManifest(m));
+  test::writeFile(cases[0].orig, "newcomer");
+  test::writeFile(cases[1].orig, "newcomer");
+  UniqueFile held(::CreateFileW(m.Entries[5].Staged.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(held);
+
+  const RestoreCounts counts = restoreBatch(m);
+  EXPECT_EQ(counts.restored, 0);
+  EXPECT_EQ(counts.skipped, static_cast<int64_t>(std::size(cases)));
+  for (size_t why = 0; why < kRestoreSkipKinds; ++why) {
+    int64_t expected = 0;
+    for (const Case& c : cases) expected += static_cast<size_t>(c.why) == why;
+    EXPECT_EQ(counts.skippedFor[why], expected) << narrow(restoreSkipText(static_cast<RestoreSkip>(why)));
+  }
+  EXPECT_EQ(m.Entries.size(), std::size(cases));
+  EXPECT_EQ(test::readFile(cases[0].orig), "newcomer");
+  EXPECT_FALSE(test::pathExists(base + L"\\nowhere"));
+  EXPECT_FALSE(test::pathExists(outside(L"planted.dll")));
+  held.reset();
+  purgeBatch(m);
+  expectOutsideIntact();
+}
+
+// A cleaned TEMP that the user moved elsewhere, leaving a link at its old
+// place, takes its files back where it is now; a link into the Windows
+// folder leads nowhere a restore may write.
+TEST_F(PlantedLinks, AFolderMovedBehindALinkTakesItsFilesBack) {
+  test::TempTree t;
+  test::ScopedEnv data(L"LOCALAPPDATA", t.path(L"appdata"));
+  const std::wstring moved = base + L"\\relocated\\moved\\Temp";
+  ASSERT_TRUE(test::pathExists(moved)) << "plant_persist.sh has not run";
+  test::removeTree(moved + L"\\sub");
+  ::DeleteFileW((moved + L"\\a.txt").c_str());
+  const struct {
+    std::wstring temp, orig, landsAt;
+  } cases[] = {
+      {base + L"\\relocated\\Temp", base + L"\\relocated\\Temp\\a.txt", moved + L"\\a.txt"},
+      {base + L"\\relocated\\Temp", base + L"\\relocated\\Temp\\sub\\deeper\\b.txt", moved + L"\\sub\\deeper\\b.txt"},
+      {base + L"\\temp-to-windows", base + L"\\temp-to-windows\\ravel-planted.dll", L""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(narrow(c.orig));
+    test::ScopedEnv temp(L"TEMP", c.temp);
+    batchManifest m = oneStagedFile(L"moved", c.orig, "came back");
+    const RestoreCounts counts = restoreBatch(m);
+    if (!c.landsAt.empty()) {
+      EXPECT_EQ(counts.restored, 1) << narrow(restoreSkipsText(counts));
+      EXPECT_EQ(test::readFile(c.landsAt), "came back");
+    } else {
+      EXPECT_EQ(counts.skippedBecause(RestoreSkip::redirected), 1) << narrow(restoreSkipsText(counts));
+      EXPECT_FALSE(test::pathExists(L"C:\\windows\\ravel-planted.dll"));
+      purgeBatch(m);
+    }
+  }
+}
+
+// Files a recovery found with no record of their place go back to the
+// data folder's "recovered" folder, also when the data folder is reached
+// through a link.
+TEST_F(PlantedLinks, RecoveredFilesComeBackThroughALinkedDataFolder) {
+  const std::wstring real = base + L"\\real-appdata";
+  ASSERT_TRUE(test::pathExists(real)) << "plant_persist.sh has not run";
+  test::ScopedEnv local(L"LOCALAPPDATA", base + L"\\linked-appdata");
+  batchManifest m = oneStagedFile(L"20261215-102030", recoveredOrigFor(L"20261215-102030", L"00000000"), "found");
+  const RestoreCounts counts = restoreBatch(m);
+  EXPECT_EQ(counts.restored, 1) << narrow(restoreSkipsText(counts));
+  EXPECT_EQ(test::readFile(real + L"\\Ravelmoss\\recovered\\20261215-102030\\00000000"), "found");
+  test::removeTree(real + L"\\Ravelmoss");
 }
 
 }  // namespace

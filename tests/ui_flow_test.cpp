@@ -5,10 +5,13 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <atomic>
+#include <chrono>
 #include <set>
 #include <stdexcept>
 
 #include "common/fmt_size.h"
+#include "engine/walk_faults.h"
 #include "settings/process_settings.h"
 #include "staging/history.h"
 #include "staging/manifest.h"
@@ -289,6 +292,109 @@ TEST_F(FlowTest, ClosingDuringACleanStopsItRecordsTheBatchAndCloses) {
   EXPECT_GT(counts.restored, 0);
   for (int i = 0; i < 300; ++i)
     EXPECT_EQ(test::readFile(tree.path(L"Temp\\many\\f" + std::to_wstring(i))), "file " + std::to_string(i));
+}
+
+// Folder listings that take their time, as on a slow disk: the walks
+// that meet them are long, and the moment of each listing is kept.
+class SlowListings {
+ public:
+  explicit SlowListings(std::wstring_view below) : below_(below) {
+    faults_.listingFails = [this](std::wstring_view folder) {
+      if (folder.substr(0, below_.size()) == below_) {
+        listed_.fetch_add(1);
+        last_.store(std::chrono::steady_clock::now().time_since_epoch().count());
+        ::Sleep(20);
+      }
+      return false;
+    };
+    setWalkFaults(&faults_);
+  }
+  ~SlowListings() { setWalkFaults(nullptr); }
+  int listed() const { return listed_.load(); }
+  // Milliseconds from `since` to the start of the latest slow listing.
+  double lastListedAfterMs(std::chrono::steady_clock::time_point since) const {
+    const std::chrono::steady_clock::duration last(last_.load());
+    return std::chrono::duration<double, std::milli>(last - since.time_since_epoch()).count();
+  }
+
+ private:
+  std::wstring below_;
+  WalkFaults faults_;
+  std::atomic<int> listed_{0};
+  std::atomic<std::chrono::steady_clock::rep> last_{0};
+};
+
+// The moments a window is asked to close.
+class CloseTimes {
+ public:
+  explicit CloseTimes(HWND window) { ::SetWindowSubclass(window, proc, 2, reinterpret_cast<DWORD_PTR>(this)); }
+  const std::vector<std::chrono::steady_clock::time_point>& times() const { return times_; }
+
+ private:
+  static LRESULT CALLBACK proc(HWND w, UINT m, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR self) {
+    if (m == WM_CLOSE) reinterpret_cast<CloseTimes*>(self)->times_.push_back(std::chrono::steady_clock::now());
+    if (m == WM_NCDESTROY) ::RemoveWindowSubclass(w, proc, 2);
+    return ::DefSubclassProc(w, m, wp, lp);
+  }
+  std::vector<std::chrono::steady_clock::time_point> times_;
+};
+
+// Closing while a clean walks a long folder tree: the status line says the
+// clean is stopping, the buttons stay disabled, the walk stops between
+// folders, and the window goes within a second with the batch recorded.
+TEST_F(FlowTest, ClosingDuringALongWalkOfACleanReturnsWithinASecond) {
+  const std::wstring cache = tree.path(L"local\\Google\\Chrome\\User Data\\Default\\Cache");
+  for (int i = 0; i < 300; ++i) tree.file(L"local\\Google\\Chrome\\User Data\\Default\\Cache\\d" + std::to_wstring(i) + L"\\f");
+  settings.ConfirmClean = false;
+  runCommand(state, cmdScan);
+  waitIdle();
+  ASSERT_TRUE(cat("usertemp").Checked.load() && cat("chrome").Checked.load());
+  TextRecorder footer(state.footerLabel);
+  SlowListings slow(cache);  // 300 folders of 20 ms: six seconds of walk
+  runCommand(state, cmdClean);
+  ASSERT_TRUE(pumpUntil([&] { return slow.listed() >= 5; }));  // usertemp is staged; Chrome's walk is under way
+  CloseTimes closes(state.mainWindow);
+  const auto stop = std::chrono::steady_clock::now();
+  ::SendMessageW(state.mainWindow, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(footer.saw(L"正在停止清理，稍候…"));
+  EXPECT_FALSE(::IsWindowEnabled(state.cleanButton));
+  EXPECT_FALSE(::IsWindowEnabled(state.stagingButton));
+  ASSERT_TRUE(pumpUntil([&] { return state.mainWindow == nullptr; }));
+  // The second close is the stopped clean's, once its batch is recorded;
+  // the window goes at it. (Wine's X11 driver then takes about two seconds
+  // to destroy a window on this display, whatever the program does.)
+  ASSERT_EQ(closes.times().size(), 2u);
+  const double closedAfterMs = std::chrono::duration<double, std::milli>(closes.times()[1] - stop).count();
+  RecordProperty("closed_after_ms", static_cast<int>(closedAfterMs));
+  EXPECT_LT(closedAfterMs, 1000) << "the clean took " << closedAfterMs << " ms to stop";
+  EXPECT_LT(slow.listed(), 300);
+  EXPECT_TRUE(messages.empty()) << "no report box while closing";
+  auto batches = loadManifests();
+  ASSERT_EQ(batches.size(), 1u);
+  RestoreCounts counts = restoreBatch(batches[0]);
+  EXPECT_EQ(counts.skipped, 0);
+  EXPECT_EQ(test::readFile(tree.path(L"Temp\\a.tmp")), std::string(1000, 'a'));
+}
+
+// Closing the window while a scan walks stops the walk: no folder is
+// listed once the window has gone.
+TEST_F(FlowTest, ClosingDuringAScanStopsItsWalk) {
+  for (int i = 0; i < 300; ++i) tree.file(L"Temp\\many\\d" + std::to_wstring(i) + L"\\f");
+  SlowListings slow(tree.path(L"Temp\\many"));
+  runCommand(state, cmdScan);
+  ASSERT_TRUE(pumpUntil([&] { return slow.listed() >= 5; }));
+  const auto closed = std::chrono::steady_clock::now();
+  ::SendMessageW(state.mainWindow, WM_CLOSE, 0, 0);
+  ASSERT_EQ(state.mainWindow, nullptr);
+  ::Sleep(500);
+  const int listed = slow.listed();
+  const double lastAfterMs = slow.lastListedAfterMs(closed);
+  RecordProperty("last_listing_after_close_ms", static_cast<int>(lastAfterMs));
+  EXPECT_LT(lastAfterMs, 100) << "a folder was still listed " << lastAfterMs << " ms after the close";
+  ::Sleep(200);
+  EXPECT_EQ(slow.listed(), listed);
+  EXPECT_LT(listed, 300);
+  state.busy = false;  // the stopped scan ends without its end step: the window is gone
 }
 
 TEST_F(FlowTest, ClosingDuringACleanWithTheTrayHidesTheWindowAndTheCleanGoesOn) {

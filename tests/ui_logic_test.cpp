@@ -153,8 +153,28 @@ TEST(StagingTexts, BatchCellsAndBoxes) {
   EXPECT_EQ(stagingSummaryText(0, 0, 0), L"共 0 批 · 0 个文件 · 占用 0 B（超过 7 天的批次会在启动时自动彻底删除）");
   EXPECT_EQ(purgeQuestionText(2, 5, 1536),
             L"确定彻底删除所勾选的 2 个批次吗？\n共 5 个文件（1.5 KB）将永久删除，不可恢复。");
-  EXPECT_EQ(restoreDoneText(3, 1), L"已恢复 3 个文件，跳过 1 个（原位置已被占用或文件缺失）。");
   EXPECT_EQ(stagingFailedText(L"Access is denied."), L"打开暂存区失败：Access is denied.");
+}
+
+// A restore's result names every reason files were skipped for, each with
+// its count, in one order whatever order they were met in.
+TEST(StagingTexts, TheRestoreResultCountsEachReason) {
+  auto counts = [](int64_t restored, std::initializer_list<std::pair<RestoreSkip, int64_t>> skips) {
+    RestoreCounts c;
+    c.restored = restored;
+    for (auto [why, n] : skips) c.skip(why, n);
+    return c;
+  };
+  const std::pair<RestoreCounts, const wchar_t*> cases[] = {
+      {counts(28, {{RestoreSkip::notRestorable, 1}, {RestoreSkip::occupied, 2}}),
+       L"已恢复 28 个文件，跳过 3 个：原位置已有文件 2 个；不在可恢复的位置 1 个。"},
+      {counts(2, {}), L"已恢复 2 个文件，跳过 0 个。"},
+      {counts(0, {{RestoreSkip::stagedMissing, 1}}), L"已恢复 0 个文件，跳过 1 个：暂存文件缺失 1 个。"},
+      {counts(1, {{RestoreSkip::denied, 1}, {RestoreSkip::inUse, 3}, {RestoreSkip::redirected, 1}}),
+       L"已恢复 1 个文件，跳过 5 个：路径已指向别处（链接或联接点） 1 个；正被其他程序使用 3 个；拒绝访问 1 个。"},
+      {counts(0, {{RestoreSkip::other, 4}}), L"已恢复 0 个文件，跳过 4 个：其他错误 4 个。"},
+  };
+  for (const auto& [c, text] : cases) EXPECT_EQ(restoreDoneText(c), text) << narrow(text);
 }
 
 TEST(BatchModelRules, TicksBelongToListedRowsAndAReloadClearsThem) {

@@ -163,7 +163,7 @@ TEST_F(StagingDialogTest, RestoreWorksInTheBackgroundAndReportsItsCounts) {
 
   ASSERT_TRUE(pumpDialogUntil([&] { return !messages.empty(); }));
   EXPECT_EQ(messages[0].title, L"恢复完成");
-  EXPECT_EQ(messages[0].text, L"已恢复 2 个文件，跳过 0 个（原位置已被占用或文件缺失）。");
+  EXPECT_EQ(messages[0].text, L"已恢复 2 个文件，跳过 0 个。");
   EXPECT_EQ(messages[0].style, UINT(MB_OK | MB_ICONINFORMATION));
   EXPECT_TRUE(::IsWindowEnabled(restore));
   EXPECT_TRUE(::IsWindowEnabled(purge));
@@ -186,7 +186,7 @@ TEST_F(StagingDialogTest, ARestoreIntoOccupiedPlacesKeepsTheBatch) {
   clickCheckBox(table, 0);
   click(restore);
   ASSERT_TRUE(pumpDialogUntil([&] { return !messages.empty(); }));
-  EXPECT_EQ(messages[0].text, L"已恢复 0 个文件，跳过 1 个（原位置已被占用或文件缺失）。");
+  EXPECT_EQ(messages[0].text, L"已恢复 0 个文件，跳过 1 个：原位置已有文件 1 个。");
   EXPECT_EQ(test::readFile(a), "someone else's");
   ASSERT_EQ(ListView_GetItemCount(table), 1);
   EXPECT_EQ(itemText(table, 0, 2), L"1");
@@ -225,6 +225,33 @@ TEST_F(StagingDialogTest, PurgeAsksFirstAndNoChangesNothing) {
   EXPECT_EQ(messages.size(), 2u);  // no message after a purge
 }
 
+// A quick load is in before the dialog shows; a slow one shows that it is
+// reading, and the batches follow.
+TEST_F(StagingDialogTest, FillsBeforeShowingUnlessTheLoadIsSlow) {
+  test::stageBatch(L"20261215-100000", "2026-12-15T10:00:00+08:00", {{tree.path(L"orig\\a.txt"), "a"}});
+  const std::wstring filled = L"共 1 批 · 1 个文件 · 占用 1 B（超过 7 天的批次会在启动时自动彻底删除）";
+
+  dialog = openStaging(state, window);  // no message is pumped before the checks
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(textOf(::FindWindowExW(dialog, nullptr, WC_STATICW, nullptr)), filled);
+  EXPECT_EQ(ListView_GetItemCount(::GetDlgItem(dialog, kBatchTableId)), 1);
+  ::SendMessageW(dialog, WM_CLOSE, 0, 0);
+
+  HANDLE release = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  state.stagingLoading = [release] { ::WaitForSingleObject(release, 10000); };
+  dialog = openStaging(state, window);
+  ASSERT_TRUE(dialog);
+  HWND shownSummary = ::FindWindowExW(dialog, nullptr, WC_STATICW, nullptr);
+  EXPECT_TRUE(::IsWindowVisible(dialog));
+  EXPECT_EQ(textOf(shownSummary), L"正在读取暂存区…");
+  EXPECT_EQ(ListView_GetItemCount(::GetDlgItem(dialog, kBatchTableId)), 0);
+  ::SetEvent(release);
+  EXPECT_TRUE(pumpDialogUntil([&] { return textOf(shownSummary) == filled; }));
+  EXPECT_EQ(ListView_GetItemCount(::GetDlgItem(dialog, kBatchTableId)), 1);
+  state.stagingLoading = nullptr;
+  ::CloseHandle(release);
+}
+
 TEST_F(StagingDialogTest, ABatchThatACleanIsStillWritingIsNotOffered) {
   test::stageBatch(L"20261215-100000", "2026-12-15T10:00:00+08:00", {{tree.path(L"orig\\a.txt"), "a"}});
   test::stageBatch(L"20261215-110000", "2026-12-15T11:00:00+08:00", {{tree.path(L"orig\\b.txt"), "bb"}});
@@ -245,7 +272,7 @@ TEST_F(StagingDialogTest, ARestoreThatEndsAfterTheDialogClosedStillReports) {
   click(close);
   EXPECT_FALSE(::IsWindow(dialog));
   ASSERT_TRUE(pumpUntil([&] { return !messages.empty(); }));
-  EXPECT_EQ(messages[0].text, L"已恢复 1 个文件，跳过 0 个（原位置已被占用或文件缺失）。");
+  EXPECT_EQ(messages[0].text, L"已恢复 1 个文件，跳过 0 个。");
   EXPECT_EQ(test::readFile(a), "alpha");
 }
 

@@ -70,6 +70,9 @@ struct SessionState {
   // progress step.
   bool cleaning = false;
   std::atomic<bool> stopClean{false};
+  // Asks the scan task to stop its walk and end (read by the task): the
+  // window is going.
+  std::atomic<bool> stopScan{false};
   bool closeAfterClean = false;
   const Category* progressCategory = nullptr;
 
@@ -102,6 +105,9 @@ struct TestSeams {
   NotifyIconFn notifyIcon;
   std::function<UINT()> chooseTrayMenuItem;
   std::function<bool(const std::wstring& program, const std::vector<std::wstring>& args, bool hidden)> startedProgram;
+  // Runs on the staging dialog's load task before it reads the batches
+  // (tests hold a load there to make it slow).
+  std::function<void()> stagingLoading;
 };
 
 // The window program's state: the session, the main window's view and the

@@ -15,6 +15,7 @@
 #include "ui/message_box.h"
 #include "ui/scan_flow.h"
 #include "ui/status.h"
+#include "ui/step_throttle.h"
 #include "ui/texts.h"
 
 namespace ravel {
@@ -49,12 +50,15 @@ void cleanProgressed(AppState& state, const Category& category, int64_t done) {
 // come back; a window closed meanwhile may go now; otherwise `tell` runs,
 // at once or, while the window is hidden in the tray, when it comes back.
 void cleanEnded(AppState& state, std::function<void()> tell) {
-  setBusy(state, false);
   state.cleaning = false;
-  if (state.closeAfterClean) {  // the window was closed meanwhile: the batch is recorded, now it may go
+  if (state.closeAfterClean) {
+    // The window was closed meanwhile and the batch is recorded: it goes
+    // now, its buttons still disabled.
+    state.busy = false;
     if (state.mainWindow) ::PostMessageW(state.mainWindow, WM_CLOSE, 0, 0);
     return;
   }
+  setBusy(state, false);
   if (state.mainWindow && !::IsWindowVisible(state.mainWindow)) {
     state.pendingReport = std::move(tell);
     return;
@@ -101,12 +105,27 @@ class TicksKept {
 // widget; progress and the report reach the UI thread as posted steps.
 void cleanTask(AppState& state, std::vector<Category*> request) {
   CleanRunResult run;
+  struct HeldBackProgress {
+    const Category* category = nullptr;
+    int64_t done = 0;
+  } heldBack;
   {
     TicksKept ticks(state.cats);
     for (const auto& c : state.cats) c->Checked = std::find(request.begin(), request.end(), c.get()) != request.end();
+    // Progress comes every 25 files, which can be hundreds a second: the UI
+    // thread is given ten steps a second at most, and the latest progress
+    // held back goes with the report.
+    StepThrottle throttle;
     run = runClean(
         state.cats,
-        [&state](const Category& c, int64_t done) { state.queue.post([&state, &c, done] { cleanProgressed(state, c, done); }); },
+        [&state, &throttle, &heldBack](const Category& c, int64_t done) {
+          if (!throttle.due()) {
+            heldBack = HeldBackProgress{&c, done};
+            return;
+          }
+          heldBack = HeldBackProgress{};
+          state.queue.post([&state, &c, done] { cleanProgressed(state, c, done); });
+        },
         &state.stopClean);
   }
   logCleanEvent(run, false);
@@ -114,7 +133,8 @@ void cleanTask(AppState& state, std::vector<Category*> request) {
   CleanTotals totals = totalsOf(run.results);
   appendHistory(totals.freed);
   const int64_t freedInAll = ledgerTotal(loadHistory());
-  state.queue.post([&state, totals, freedInAll, report = reportText(run.results, stagingDays(), run.drives)] {
+  state.queue.post([&state, heldBack, totals, freedInAll, report = reportText(run.results, stagingDays(), run.drives)] {
+    if (heldBack.category) cleanProgressed(state, *heldBack.category, heldBack.done);
     cleanReported(state, totals.freed, totals.skipped, freedInAll, report);
   });
 }
@@ -180,6 +200,11 @@ bool deferCloseUntilCleanStops(AppState& state) {
   if (!state.cleaning) return false;
   state.closeAfterClean = true;
   state.stopClean = true;
+  // The close that follows ends the program, whatever the tray setting
+  // says by then.
+  state.quitting = true;
+  // The buttons stay disabled as they are while busy, up to the close.
+  setFooterText(state, kStoppingCleanText);
   return true;
 }
 

@@ -21,9 +21,10 @@ void startClean(AppState& state);
 // categories.
 void cleanCats(AppState& state, std::vector<Category*> request);
 
-// The window is asked to close while a clean runs: the clean stops at the
-// next file, records its batch and the window closes then. True when the
-// close has to wait so.
+// The window is asked to close while a clean runs: the status line says
+// the clean is stopping, the clean stops at the next file or folder,
+// records its batch and the window closes then, its buttons disabled up
+// to the end. True when the close has to wait so.
 bool deferCloseUntilCleanStops(AppState& state);
 
 }  // namespace ravel

@@ -22,6 +22,7 @@
 #include "ui/main_view.h"
 #include "ui/message_box.h"
 #include "ui/owned_window.h"
+#include "ui/scan_flow.h"
 #include "ui/startup_rules.h"
 #include "ui/status.h"
 #include "ui/texts.h"
@@ -334,6 +335,7 @@ void MainWindow::closeRequested() {
   // The process ends: a clean in progress stops at its next file and
   // records its batch first; its last step closes the window again.
   if (deferCloseUntilCleanStops(state_)) return;
+  stopScan(state_);  // a scan under way has no one left to report to
   ::DestroyWindow(window_);
 }
 

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "engine/walk.h"
 #include "ui/app_state.h"
 #include "ui/background.h"
 #include "ui/drive_band.h"
@@ -18,6 +19,8 @@ namespace {
 constexpr DWORD kPauseAfterCategoryMs = 120;
 
 void scanEnded(AppState& state, int64_t count, int64_t total, const std::vector<historyEntry>& ledger) {
+  refreshTable(state);
+  updateSummary(state);
   setBusy(state, false);
   state.scanned = true;
   setStatusText(state, scanDoneText(count, total));
@@ -43,17 +46,22 @@ void scanFailed(AppState& state, const std::wstring& what) {
 }
 
 // The background task. It touches no widget: every change is a step
-// posted to the UI thread.
+// posted to the UI thread, one per category (the rows weighed so far and
+// the category now weighed), so that with the pause after each the UI
+// thread gets fewer than ten a second. Once the window asks it to stop,
+// the walk stops within milliseconds and the task ends without a word.
 void scanTask(AppState& state) {
   const int n = static_cast<int>(state.cats.size());
+  const WalkControl walk{&state.stopScan};
   for (int i = 0; i < n; ++i) {
     Category& c = *state.cats[i];
-    state.queue.post([&state, i, n, name = c.Name] { setStatusText(state, scanProgressText(i + 1, n, name)); });
-    c.scan();
-    state.queue.post([&state] {
+    state.queue.post([&state, i, n, name = c.Name] {
       refreshTable(state);
       updateSummary(state);
+      setStatusText(state, scanProgressText(i + 1, n, name));
     });
+    c.scan(walk);
+    if (state.stopScan.load()) return;
     ::Sleep(kPauseAfterCategoryMs);
   }
   int64_t count = 0, total = 0;
@@ -70,9 +78,12 @@ void scanTask(AppState& state) {
 
 void startScan(AppState& state) {
   if (state.busy) return;
+  state.stopScan = false;
   setBusy(state, true);
   showProgressMarquee(state);
   startTask(state.queue, [&state] { scanTask(state); }, [&state](const std::wstring& what) { scanFailed(state, what); });
 }
+
+void stopScan(AppState& state) { state.stopScan = true; }
 
 }  // namespace ravel

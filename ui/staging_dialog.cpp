@@ -2,7 +2,11 @@
 
 #include <commctrl.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 #include "desktop/dpi.h"
@@ -62,6 +66,10 @@ class StagingDialog : LaidOutWindow {
   LRESULT handle(HWND window, UINT message, WPARAM wp, LPARAM lp);
   // Loads the batches on a task; the table and the summary follow.
   void reload();
+  // The first load, before the dialog shows: the batches are in when the
+  // load takes under 200 ms; otherwise the summary says they are being
+  // read, and they follow as the load ends.
+  void firstLoad();
 
  private:
   bool create(HWND window);
@@ -153,6 +161,48 @@ void StagingDialog::reload() {
       failedStep(/*readAgain=*/false));
 }
 
+// What the first load hands over: the batches, when the dialog still
+// waits for them, else they come as a step.
+struct FirstLoad {
+  std::mutex mutex;
+  std::condition_variable ready;
+  std::optional<std::vector<batchManifest>> batches;
+  bool late = false;  // the dialog stopped waiting
+};
+
+void StagingDialog::firstLoad() {
+  constexpr auto kWaitBeforeShowing = std::chrono::milliseconds(200);
+  auto handover = std::make_shared<FirstLoad>();
+  startTask(
+      state_.queue,
+      [&state = state_, link = link_, handover] {
+        if (state.stagingLoading) state.stagingLoading();
+        std::vector<batchManifest> batches = loadBatches();
+        {
+          std::lock_guard lock(handover->mutex);
+          if (!handover->late) {
+            handover->batches = std::move(batches);
+            handover->ready.notify_one();
+            return;
+          }
+        }
+        state.queue.post([link, batches = std::move(batches)]() mutable {
+          if (link->dialog) link->dialog->loaded(std::move(batches));
+        });
+      },
+      failedStep(/*readAgain=*/false));
+  std::unique_lock lock(handover->mutex);
+  if (handover->ready.wait_for(lock, kWaitBeforeShowing, [&] { return handover->batches.has_value(); })) {
+    std::vector<batchManifest> batches = std::move(*handover->batches);
+    lock.unlock();
+    loaded(std::move(batches));
+    return;
+  }
+  handover->late = true;
+  lock.unlock();
+  ::SetWindowTextW(summary_, kStagingLoadingText);
+}
+
 std::function<void(const std::wstring&)> StagingDialog::failedStep(bool readAgain) const {
   return [&state = state_, link = link_, readAgain](const std::wstring& what) {
     StagingDialog* dialog = link->dialog;
@@ -190,14 +240,10 @@ void StagingDialog::restoreSelected() {
   setWorking(true);
   startTask(state_.queue, [&state = state_, link = link_, selection = std::move(selection)]() mutable {
     RestoreCounts total;
-    for (batchManifest& batch : selection) {
-      const RestoreCounts counts = restoreBatchLogged(batch);
-      total.restored += counts.restored;
-      total.skipped += counts.skipped;
-    }
+    for (batchManifest& batch : selection) total += restoreBatchLogged(batch);
     std::vector<batchManifest> batches = loadBatches();
     state.queue.post([&state, link, total, batches = std::move(batches)]() mutable {
-      const std::wstring text = restoreDoneText(total.restored, total.skipped);
+      const std::wstring text = restoreDoneText(total);
       StagingDialog* dialog = link->dialog;
       if (!dialog) {  // closed meanwhile: the result is still the user's to know
         showMessage(state, text, kRestoreDoneTitle, MB_OK | MB_ICONINFORMATION);
@@ -321,7 +367,7 @@ HWND openStaging(AppState& state, HWND owner) {
     return nullptr;
   }
   setWindowIcon(dialog, appIcon());
-  ownedObject<StagingDialog>(dialog, kClassName)->reload();
+  ownedObject<StagingDialog>(dialog, kClassName)->firstLoad();
   centerDialog(dialog, owner, kWidth, kHeight);
   if (owner) ::EnableWindow(owner, FALSE);
   ::ShowWindow(dialog, SW_SHOW);

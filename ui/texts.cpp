@@ -43,6 +43,7 @@ const wchar_t kNotScannedText[] = L"尚未扫描，点「开始扫描」";
 const wchar_t kStagingHintText[] = L"暂存类先进暂存区，7 天内可恢复";
 const wchar_t kSmartCleanStatus[] = L"智能清理 · 已勾选推荐项";
 const wchar_t kCleanDoneStatus[] = L"清理完成";
+const wchar_t kStoppingCleanText[] = L"正在停止清理，稍候…";
 const wchar_t* const kCategoryColumnTitles[5] = {L"类别", L"大小", L"文件数", L"处理方式", L"说明"};
 
 const wchar_t kFileMenu[] = L"文件";
@@ -115,6 +116,7 @@ const wchar_t kCleanRowTitle[] = L"清理此项";
 const wchar_t kOpenLocationTitle[] = L"打开文件位置";
 
 const wchar_t kStagingTitle[] = L"暂存区";
+const wchar_t kStagingLoadingText[] = L"正在读取暂存区…";
 const wchar_t* const kBatchColumnTitles[4] = {L"批次时间", L"大小", L"文件数", L"所在盘"};
 const wchar_t kRestoreButton[] = L"恢复所选";
 const wchar_t kPurgeButton[] = L"彻底删除所选";
@@ -202,8 +204,10 @@ std::wstring stagingSummaryText(int64_t batches, int64_t files, int64_t bytes) {
                                ll(batches), ll(files), fmtSize(bytes).c_str()));
 }
 
-std::wstring restoreDoneText(int64_t restored, int64_t skipped) {
-  return format(L"已恢复 %lld 个文件，跳过 %lld 个（原位置已被占用或文件缺失）。", ll(restored), ll(skipped));
+std::wstring restoreDoneText(const RestoreCounts& counts) {
+  std::wstring text = format(L"已恢复 %lld 个文件，跳过 %lld 个", ll(counts.restored), ll(counts.skipped));
+  if (counts.skipped > 0) text += L"：" + restoreSkipsText(counts);
+  return text + L"。";
 }
 
 std::wstring purgeQuestionText(int64_t batches, int64_t files, int64_t bytes) {

@@ -8,6 +8,7 @@
 
 #include "staging/history.h"
 #include "staging/manifest.h"
+#include "staging/restore_skip.h"
 
 namespace ravel {
 
@@ -19,6 +20,7 @@ extern const wchar_t kNotScannedText[];    // the status label at start
 extern const wchar_t kStagingHintText[];   // the hint beside the summary
 extern const wchar_t kSmartCleanStatus[];  // the status label after a smart clean
 extern const wchar_t kCleanDoneStatus[];   // the status label after a clean
+extern const wchar_t kStoppingCleanText[]; // the status line while a clean stops for the window to close
 // The column titles of the category table, left to right.
 extern const wchar_t* const kCategoryColumnTitles[5];
 
@@ -108,6 +110,7 @@ std::wstring noFolderText(const std::wstring& name);
 
 // The staging area dialog.
 extern const wchar_t kStagingTitle[];      // "暂存区", the dialog, its button and menu item
+extern const wchar_t kStagingLoadingText[];  // the summary while a slow first load runs
 // The column titles of the batch table, left to right.
 extern const wchar_t* const kBatchColumnTitles[4];
 extern const wchar_t kRestoreButton[];     // "恢复所选"
@@ -122,8 +125,9 @@ extern const wchar_t kPurgeNothingTicked[];
 std::wstring stagingFailedText(const std::wstring& error);
 // "共 %d 批 · %d 个文件 · 占用 %s（超过 7 天的批次会在启动时自动彻底删除）"
 std::wstring stagingSummaryText(int64_t batches, int64_t files, int64_t bytes);
-// "已恢复 %d 个文件，跳过 %d 个（原位置已被占用或文件缺失）。"
-std::wstring restoreDoneText(int64_t restored, int64_t skipped);
+// "已恢复 28 个文件，跳过 3 个：原位置已有文件 2 个；不在可恢复的位置 1 个。",
+// the skipped files counted by reason ("已恢复 2 个文件，跳过 0 个。" when none).
+std::wstring restoreDoneText(const RestoreCounts& counts);
 // The question before deleting batches for good.
 std::wstring purgeQuestionText(int64_t batches, int64_t files, int64_t bytes);
 // A batch's cells: its time as the manifest records it, "yyyy-mm-dd

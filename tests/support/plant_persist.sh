@@ -27,3 +27,12 @@ data="$base/appdata/Ravelmoss"
 mkdir -p "$data/batches" "$data/staging/filelink"
 ln -s "$base/outside" "$data/staging/dirlink"
 ln -s "$base/outside/precious.txt" "$data/staging/filelink/00000000"
+# A temporary folder the user moved elsewhere, leaving a link at its old
+# place; one whose link leads into the Windows folder.
+mkdir -p "$base/relocated/moved/Temp"
+ln -s "$base/relocated/moved/Temp" "$base/relocated/Temp"
+ln -s "$WINEPREFIX/drive_c/windows" "$base/temp-to-windows"
+# A local AppData folder reached through a link, as a profile relocated
+# with a junction has it.
+mkdir -p "$base/real-appdata"
+ln -s "$base/real-appdata" "$base/linked-appdata"
