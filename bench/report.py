@@ -122,6 +122,13 @@ def main(results, out, command, rounds):
     baseline("raw FindFirstFileExW loop", "rules.raw")
     target("rule scan ≤ 1.15 × raw listing loop", over("rules.scan", "rules.raw"), 1.15)
 
+    row("scan, 200,000-file tree, no exclusion list", "exclusions.none")
+    row("  the same, an empty exclusion list", "exclusions.empty", "exclusions.none")
+    row("  the same, 50 exclusions (40 folders elsewhere, 10 file types in the tree)", "exclusions.50",
+        "exclusions.none")
+    target("scan with an empty exclusion list ≤ 1.02 × without one", over("exclusions.empty", "exclusions.none"), 1.02)
+    target("scan with 50 exclusions ≤ 1.10 × without one", over("exclusions.50", "exclusions.none"), 1.10)
+
     for prefix, text in (("manifest", "100,000"), ("manifest1m", "1,000,000")):
         entries = median(runs, prefix + ".save", "files")
         size = median(runs, prefix + ".save", "bytes")
