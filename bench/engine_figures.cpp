@@ -5,7 +5,9 @@
 
 #include "bench/figures.h"
 #include "data/data_folder.h"
+#include "common/path_text.h"
 #include "engine/clean_category.h"
+#include "engine/exclusions.h"
 #include "engine/walk.h"
 #include "engine/walk_pool.h"
 #include "staging/clean_run.h"
@@ -54,6 +56,20 @@ Report engineScan(const std::wstring& folder, unsigned threads) {
   Report r = m.report(category->Count.load());
   r.extra.emplace_back("bytes", category->Size.load());
   r.extra.emplace_back("threads", threads ? threads : walkThreadsForThisMachine());
+  return r;
+}
+
+Report engineScanExcluded(const std::wstring& folder, int64_t entries) {
+  // As a user's list looks: mostly folders elsewhere, some file types in
+  // the very folder scanned (judged for every file of the tree).
+  std::vector<std::wstring> texts;
+  for (int64_t i = 0; i < entries; ++i) {
+    texts.push_back(i % 5 == 4 ? folder + L"|*.keep" + std::to_wstring(i)
+                               : parentPath(folder) + L"\\elsewhere\\kept" + std::to_wstring(i));
+  }
+  useExclusions(std::make_shared<const ExclusionList>(texts));
+  Report r = engineScan(folder);
+  r.extra.emplace_back("exclusions", entries);
   return r;
 }
 

@@ -13,6 +13,10 @@ namespace ravel::bench {
 // A category whose one location is the tree at `folder`, its folders
 // listed by `threads` threads (0: one per core, as the programs run).
 Report engineScan(const std::wstring& folder, unsigned threads = 0);
+// The same scan (the pool as the programs run it) with the user's
+// exclusion list installed: `entries` places that exclude nothing in the
+// tree, so that every file is still weighed and only the judging costs.
+Report engineScanExcluded(const std::wstring& folder, int64_t entries);
 Report engineCollect(const std::wstring& folder);
 // A clean run of one category (staged or direct) over `folder`; the data
 // folder is wherever LOCALAPPDATA points.

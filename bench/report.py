@@ -135,6 +135,12 @@ def main(results, out, command, rounds):
                      "%.1f ms, %.1f ms" % (worst / 1000, median(runs, "ui.roundtrip", "median_us") / 1000),
                      "", "", "", "worst of all rounds %.1f ms" % (highest / 1000)))
         target("UI round trip during a 200,000-file scan ≤ 50 ms at its worst", worst / 1000, 50, "ms")
+    row("scan, 200,000-file tree, no exclusion list", "exclusions.none")
+    row("  the same, an empty exclusion list", "exclusions.empty", "exclusions.none")
+    row("  the same, 50 exclusions (40 folders elsewhere, 10 file types in the tree)", "exclusions.50",
+        "exclusions.none")
+    target("scan with an empty exclusion list ≤ 1.02 × without one", over("exclusions.empty", "exclusions.none"), 1.02)
+    target("scan with 50 exclusions ≤ 1.10 × without one", over("exclusions.50", "exclusions.none"), 1.10)
 
     for prefix, text in (("manifest", "100,000"), ("manifest1m", "1,000,000")):
         entries = median(runs, prefix + ".save", "files")

@@ -1,23 +1,8 @@
-// The categories the console acts on: the twelve, then one per detected
-// rules entry, and the fault for an id that names none of them.
+// The fault for an id that names none of the categories the console acts
+// on (the twelve and the detected rules entries, rules/rules_in_use.h).
 #include "cli/commands.h"
-#include "engine/catalogue.h"
-#include "rules/rule_category.h"
-#include "settings/process_policy.h"
 
 namespace ravel::cli {
-
-bool rulesAllowed() { return processPolicy().AllowRules.value_or(true); }
-
-CategoryList categoriesAndRules(RuleSet& rules) {
-  CategoryList cats = buildCategories();
-  if (!rulesAllowed()) return cats;  // the administrator's policy: no rule is shown or acted on
-  rules = loadRules();
-  for (auto& rule : ruleCategories(rules)) cats.push_back(std::move(rule));
-  return cats;
-}
-
-bool isRuleId(std::string_view id) { return id.starts_with(kRuleIdPrefix); }
 
 std::string unknownIdText(const CategoryList& cats, const RuleSet& rules, std::string_view id) {
   if (!isRuleId(id)) return unknownCategoryText(cats, id);

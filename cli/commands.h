@@ -8,6 +8,7 @@
 #include "cli/usage.h"
 #include "engine/category.h"
 #include "rules/rule_set.h"
+#include "rules/rules_in_use.h"
 
 namespace ravel::cli {
 
@@ -39,13 +40,6 @@ int excludeCommand(const Args& args);
 // left out of the list.
 std::string unknownCategoryText(const CategoryList& cats, std::string_view id);
 
-// The twelve categories, then one per detected rules entry of the data
-// folder's rules file (loaded into `rules`).
-CategoryList categoriesAndRules(RuleSet& rules);
-// False while the administrator's AllowRules policy is 0.
-bool rulesAllowed();
-// True for "winapp2:..." ids.
-bool isRuleId(std::string_view id);
 // Why an id names no category or detected rule, naming the id.
 std::string unknownIdText(const CategoryList& cats, const RuleSet& rules, std::string_view id);
 

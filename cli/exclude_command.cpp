@@ -6,7 +6,6 @@
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/options.h"
-#include "common/path_text.h"
 #include "engine/exclusions.h"
 #include "settings/process_settings.h"
 #include "win/utf.h"
@@ -15,14 +14,18 @@ namespace ravel::cli {
 
 namespace {
 
-// The fault of an exclusion text, or empty: the folder must be a full path
-// and the pattern a file name.
-std::string exclusionFault(const std::wstring& text) {
+// The fault of an exclusion text in the console's words, or empty.
+std::string exclusionFaultText(const std::wstring& text) {
   std::wstring folder, pattern;
   splitExclusion(text, folder, pattern);
-  if (volumeLength(folder) == 0) return "not a full folder path: " + narrow(folder);
-  if (text.find(L'|') != std::wstring::npos && (pattern.empty() || pattern.find_first_of(L"\\/|") != std::wstring::npos))
-    return "not a file-name pattern: " + narrow(pattern);
+  switch (exclusionFault(text)) {
+    case ExclusionFault::folder:
+      return "not a full folder path: " + narrow(folder);
+    case ExclusionFault::pattern:
+      return "not a file-name pattern: " + narrow(pattern);
+    case ExclusionFault::none:
+      break;
+  }
   return {};
 }
 
@@ -55,7 +58,7 @@ int excludeCommand(const Args& args) {
   std::vector<std::wstring>& list = settings->Exclusions;
   const auto found = std::find(list.begin(), list.end(), text);
   if (add) {
-    if (std::string fault = exclusionFault(text); !fault.empty()) return usageError(fault);
+    if (std::string fault = exclusionFaultText(text); !fault.empty()) return usageError(fault);
     if (found != list.end()) {
       out("already excluded: " + narrow(text) + "\n");
       return kExitOk;

@@ -6,9 +6,8 @@
 #include "cli/console.h"
 #include "cli/options.h"
 #include "engine/err_text.h"
-#include "fs/read_whole_file.h"
 #include "rules/rule_set.h"
-#include "data/data_files.h"
+#include "rules/rules_in_use.h"
 #include "win/utf.h"
 
 namespace ravel::cli {
@@ -49,30 +48,24 @@ int listRules(bool json) {
   return kExitOk;
 }
 
-// The file is read whole and checked before anything is written: a file
-// that holds no entry leaves the rules in use as they were.
 int importRules(const std::wstring& file) {
-  std::string bytes;
-  if (MaybeError e = readWholeFile(file, kRulesFileLimit, bytes)) {
-    err("ravelmoss-cli: rules import: " + narrow(errorText(*e)) + "\n");
-    return kExitNotWritten;
+  const RulesImport result = importRulesFile(file);
+  switch (result.outcome) {
+    case RulesImportOutcome::imported:
+      break;
+    case RulesImportOutcome::noEntry:
+      err("ravelmoss-cli: rules import: " + narrow(file) + " holds no rules entry; the rules in use are kept\n");
+      return kExitUsage;
+    case RulesImportOutcome::noDataFolder:
+      err("ravelmoss-cli: rules import: the data folder is unknown (LOCALAPPDATA and USERPROFILE are unset)\n");
+      return kExitNotWritten;
+    case RulesImportOutcome::unreadable:
+    case RulesImportOutcome::notWritten:
+      err("ravelmoss-cli: rules import: " + narrow(errorText(*result.error)) + "\n");
+      return kExitNotWritten;
   }
-  const RuleSet rules = prepareRules(decodeRulesText(bytes));
-  if (rules.entries.empty()) {
-    err("ravelmoss-cli: rules import: " + narrow(file) + " holds no rules entry; the rules in use are kept\n");
-    return kExitUsage;
-  }
-  const std::wstring target = rulesFilePath();
-  if (target.empty()) {
-    err("ravelmoss-cli: rules import: the data folder is unknown (LOCALAPPDATA and USERPROFILE are unset)\n");
-    return kExitNotWritten;
-  }
-  if (MaybeError e = writeDataFile(target, bytes)) {
-    err("ravelmoss-cli: rules import: " + narrow(errorText(*e)) + "\n");
-    return kExitNotWritten;
-  }
-  out("imported " + std::to_string(rules.entries.size()) + " rules; " + std::to_string(rules.detectedCount()) +
-      " programs detected on this machine.\n");
+  out("imported " + std::to_string(result.rules.entries.size()) + " rules; " +
+      std::to_string(result.rules.detectedCount()) + " programs detected on this machine.\n");
   return kExitOk;
 }
 

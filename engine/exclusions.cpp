@@ -19,6 +19,15 @@ void splitExclusion(std::wstring_view text, std::wstring& folder, std::wstring& 
   pattern = bar == std::wstring_view::npos ? std::wstring() : std::wstring(text.substr(bar + 1));
 }
 
+ExclusionFault exclusionFault(std::wstring_view text) {
+  std::wstring folder, pattern;
+  splitExclusion(text, folder, pattern);
+  if (volumeLength(folder) == 0) return ExclusionFault::folder;
+  if (text.find(L'|') != std::wstring_view::npos && (pattern.empty() || pattern.find_first_of(L"\\/|") != std::wstring::npos))
+    return ExclusionFault::pattern;
+  return ExclusionFault::none;
+}
+
 ExclusionList::ExclusionList(const std::vector<std::wstring>& texts) {
   for (const std::wstring& text : texts) {
     Item item;

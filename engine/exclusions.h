@@ -44,6 +44,11 @@ class ExclusionList {
 // Splits "folder|pattern" into its parts; the pattern is empty without '|'.
 void splitExclusion(std::wstring_view text, std::wstring& folder, std::wstring& pattern);
 
+// What keeps a text from being an exclusion the user may add: its folder
+// is not a full path, or what follows '|' is not a file-name pattern.
+enum class ExclusionFault { none, folder, pattern };
+ExclusionFault exclusionFault(std::wstring_view text);
+
 // Installs the list every walk follows from now on (null: none).
 void useExclusions(std::shared_ptr<const ExclusionList> list);
 std::shared_ptr<const ExclusionList> activeExclusions();

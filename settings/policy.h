@@ -64,7 +64,8 @@ struct Policy {
   std::optional<bool> RecentGuard;
   std::optional<bool> Tray;
   int StagingDays = kDefaultStagingDays;
-  // Read for the user-defined cleaning rules; nothing consults it yet.
+  // 0 turns the winapp2.ini rules off: no rule row, category or import
+  // (rules/rules_in_use.h).
   std::optional<bool> AllowRules;
   std::optional<Schedule> ForcedSchedule;
   // "StagingDays: 120 (not 1 to 90)", one per value that was ignored.

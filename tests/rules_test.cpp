@@ -13,6 +13,8 @@
 #include "engine/name_pattern.h"
 #include "rules/rule_category.h"
 #include "rules/rule_set.h"
+#include "rules/rules_in_use.h"
+#include "settings/process_policy.h"
 #include "settings/process_settings.h"
 #include "staging/clean_run.h"
 #include "staging/staging_ops.h"
@@ -328,6 +330,51 @@ TEST_F(RulesProfile, TheUsersExclusionsHoldThroughAScanAndAClean) {
   temps[0]->buildUnits = usertemp.buildUnits;
   (void)runClean(temps);
   EXPECT_TRUE(test::pathExists(local_(L"Temp\\Empty\\Excluded")));
+}
+
+// Both programs import and list through the same functions: a file is
+// copied only when it holds an entry, and the administrator's AllowRules=0
+// leaves the twelve categories alone.
+TEST_F(RulesProfile, AnImportKeepsTheOldFileUnlessTheNewOneHoldsEntriesAndThePolicyTurnsRulesOff) {
+  t.dir(L"profile\\AppData\\Local\\Demo");
+  const std::string good = "[Demo *]\r\nDetectFile=%LocalAppData%\\Demo\r\nFileKey1=%LocalAppData%\\Demo|*.tmp\r\n\r\n"
+                           "[Absent *]\r\nDetectFile=%LocalAppData%\\Absent\r\nFileKey1=%LocalAppData%\\Absent|*.tmp\r\n";
+  const RulesImport imported = importRulesFile(t.file(L"good.ini", good));
+  EXPECT_EQ(imported.outcome, RulesImportOutcome::imported);
+  EXPECT_EQ(imported.rules.entries.size(), 2u);
+  EXPECT_EQ(imported.rules.detectedCount(), 1u);
+  EXPECT_EQ(test::readFile(rulesFilePath()), good);
+
+  const struct {
+    const char* content;  // null: no such file
+    RulesImportOutcome outcome;
+  } refused[] = {{"; nothing but a comment\r\n", RulesImportOutcome::noEntry},
+                 {"", RulesImportOutcome::noEntry},
+                 {nullptr, RulesImportOutcome::unreadable}};
+  for (const auto& r : refused) {
+    const std::wstring file = r.content ? t.file(L"other.ini", r.content) : t.path(L"missing.ini");
+    const RulesImport result = importRulesFile(file);
+    EXPECT_EQ(result.outcome, r.outcome) << (r.content ? r.content : "missing");
+    EXPECT_EQ(result.error.has_value(), r.outcome == RulesImportOutcome::unreadable);
+    EXPECT_EQ(test::readFile(rulesFilePath()), good);
+  }
+
+  RuleSet rules;
+  CategoryList cats = categoriesAndRules(rules);
+  ASSERT_EQ(cats.size(), 13u);
+  EXPECT_EQ(cats[12]->ID, "winapp2:Demo");
+  EXPECT_TRUE(isRuleId(cats[12]->ID));
+  EXPECT_FALSE(isRuleId(cats[11]->ID));
+
+  Policy off;
+  off.AllowRules = false;
+  installProcessPolicy(off);
+  EXPECT_FALSE(rulesAllowed());
+  RuleSet none;
+  EXPECT_EQ(categoriesAndRules(none).size(), 12u);
+  EXPECT_TRUE(none.entries.empty());
+  installProcessPolicy(Policy{});
+  EXPECT_TRUE(rulesAllowed());
 }
 
 }  // namespace

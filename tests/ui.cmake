@@ -15,6 +15,8 @@ ravel_add_test(ui_desktop_test SOURCES test_main.cpp ui_desktop_test.cpp ui_test
   FIXTURES desktop)
 ravel_add_test(ui_staging_test SOURCES test_main.cpp ui_staging_test.cpp ui_test.rc LIBS ravel_ui ravel_pictures comctl32)
 ravel_add_test(ui_row_test SOURCES test_main.cpp ui_row_test.cpp ui_test.rc LIBS ravel_ui ravel_pictures comctl32)
+ravel_add_test(ui_rules_test SOURCES test_main.cpp ui_rules_test.cpp ui_test.rc LIBS ravel_ui ravel_pictures comctl32
+  nlohmann_json_headers)
 # The file list of a row against the console's preview of the same files.
 ravel_add_test(ui_preview_test SOURCES test_main.cpp ui_preview_test.cpp ui_test.rc LIBS ravel_ui ravel_pictures comctl32
   nlohmann_json_headers)

@@ -456,49 +456,6 @@ TEST_F(DesktopTest, PurgeOnStartRemovesOnlyBatchesStrictlyOlderThanSevenDays) {
 
 // ---- About and help ---------------------------------------------------------
 
-// Runs `inspect` on a thread of its own once a window of the UI thread
-// with this title shows, while the UI thread runs the dialog's modal loop.
-class WhenShown {
- public:
-  WhenShown(std::wstring title, std::function<void(HWND)> inspect)
-      : thread_([ui = ::GetCurrentThreadId(), title = std::move(title), inspect = std::move(inspect)] {
-          for (int i = 0; i < 1000; ++i) {
-            std::pair<const std::wstring*, HWND> found{&title, nullptr};
-            ::EnumThreadWindows(
-                ui,
-                [](HWND w, LPARAM lp) -> BOOL {
-                  auto* f = reinterpret_cast<std::pair<const std::wstring*, HWND>*>(lp);
-                  if (::IsWindowVisible(w) && textOf(w) == *f->first) f->second = w;
-                  return f->second ? FALSE : TRUE;
-                },
-                reinterpret_cast<LPARAM>(&found));
-            if (found.second) {
-              ::Sleep(200);  // let it settle
-              inspect(found.second);
-              return;
-            }
-            ::Sleep(10);
-          }
-        }) {}
-  ~WhenShown() { thread_.join(); }
-
- private:
-  std::thread thread_;
-};
-
-HWND childWithText(HWND parent, const std::wstring& text) {
-  std::pair<const std::wstring*, HWND> found{&text, nullptr};
-  ::EnumChildWindows(
-      parent,
-      [](HWND w, LPARAM lp) -> BOOL {
-        auto* f = reinterpret_cast<std::pair<const std::wstring*, HWND>*>(lp);
-        if (textOf(w) == *f->first) f->second = w;
-        return f->second ? FALSE : TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found.second;
-}
-
 // An owner of 1120 x 760 at (400, 140): the dialogs centre over it.
 void placeOwner(HWND window) { setWindowBounds(window, {400, 140, 1120, 760}); }
 
@@ -574,7 +531,7 @@ TEST_F(DesktopTest, HelpWithoutTheFileShowsTheBuiltInTextLineByLine) {
     ++lf;
     crlf += i > 0 && shown[i - 1] == L'\r';
   }
-  EXPECT_EQ(lf, 86u);
+  EXPECT_EQ(lf, 91u);
   EXPECT_EQ(crlf, lf);
 }
 

@@ -7,8 +7,10 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "desktop/icons.h"
@@ -190,6 +192,54 @@ bool pumpUntil(Condition done, int timeoutMs, Handled handled) {
 template <typename Condition>
 bool pumpUntil(Condition done, int timeoutMs = 30000) {
   return pumpUntil(done, timeoutMs, [](MSG&) { return false; });
+}
+
+// A visible window of thread `thread` with this title, or null.
+inline HWND shownWindowOf(DWORD thread, const std::wstring& title) {
+  std::pair<const std::wstring*, HWND> found{&title, nullptr};
+  ::EnumThreadWindows(
+      thread,
+      [](HWND w, LPARAM lp) -> BOOL {
+        auto* f = reinterpret_cast<std::pair<const std::wstring*, HWND>*>(lp);
+        if (::IsWindowVisible(w) && textOf(w) == *f->first) f->second = w;
+        return f->second ? FALSE : TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found.second;
+}
+
+// Runs `inspect` on a thread of its own once a window of the UI thread
+// with this title shows, while the UI thread runs the dialog's modal loop.
+class WhenShown {
+ public:
+  WhenShown(std::wstring title, std::function<void(HWND)> inspect)
+      : thread_([ui = ::GetCurrentThreadId(), title = std::move(title), inspect = std::move(inspect)] {
+          for (int i = 0; i < 1000; ++i) {
+            if (HWND found = shownWindowOf(ui, title)) {
+              ::Sleep(200);  // let it settle
+              inspect(found);
+              return;
+            }
+            ::Sleep(10);
+          }
+        }) {}
+  ~WhenShown() { thread_.join(); }
+
+ private:
+  std::thread thread_;
+};
+
+inline HWND childWithText(HWND parent, const std::wstring& text) {
+  std::pair<const std::wstring*, HWND> found{&text, nullptr};
+  ::EnumChildWindows(
+      parent,
+      [](HWND w, LPARAM lp) -> BOOL {
+        auto* f = reinterpret_cast<std::pair<const std::wstring*, HWND>*>(lp);
+        if (textOf(w) == *f->first) f->second = w;
+        return f->second ? FALSE : TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found.second;
 }
 
 }  // namespace ravel

@@ -55,8 +55,13 @@ struct MainView {
 // belongs to the UI thread, except where a member says otherwise.
 struct SessionState {
   Settings* settings = nullptr;  // loaded at start, lives for the run
-  CategoryList cats;             // the table's rows, in order; never grows or shrinks
-  bool busy = false;             // a scan or clean task runs
+  // The table's rows, in order: the twelve, then the rules' rows. Only
+  // an import of rules changes the list, and only while nothing is busy.
+  CategoryList cats;
+  // Rule rows an import replaced: kept for the run, since a task (an
+  // "打开文件位置") may still hold one.
+  CategoryList retiredRows;
+  bool busy = false;             // a scan, clean or rules import task runs
   bool scanned = false;          // a scan has completed
   std::function<void()> afterScan;
   bool startHidden = false;
@@ -105,6 +110,10 @@ struct TestSeams {
   NotifyIconFn notifyIcon;
   std::function<UINT()> chooseTrayMenuItem;
   std::function<bool(const std::wstring& program, const std::vector<std::wstring>& args, bool hidden)> startedProgram;
+  // The open-file dialog and the folder picker (ui/pickers.h): the path
+  // chosen, empty for none.
+  std::function<std::wstring()> chooseFile;
+  std::function<std::wstring()> chooseFolder;
   // Runs on the staging dialog's load task before it reads the batches
   // (tests hold a load there to make it slow).
   std::function<void()> stagingLoading;

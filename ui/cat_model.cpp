@@ -2,6 +2,7 @@
 
 #include "common/fmt_size.h"
 #include "ui/app_state.h"
+#include "ui/rule_rows.h"
 #include "ui/status.h"
 #include "ui/texts.h"
 
@@ -57,6 +58,10 @@ void CatModel::SetChecked(int row, bool on) {
   if (row < 0 || static_cast<size_t>(row) >= state_.cats.size() || state_.busy) return;
   Category& c = *state_.cats[row];
   if (c.Disabled.load() || !c.Exists.load() || c.Size.load() <= 0) return;
+  if (on && !c.Warning.empty()) {
+    askBeforeTicking(state_, c);  // ticked later, on Yes
+    return;
+  }
   c.Checked.store(on);
   updateSummary(state_);
 }

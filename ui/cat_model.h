@@ -21,7 +21,8 @@ class CatModel : public TableModel {
   bool Enabled(int row) const override;
   // Ignored while busy, for a category the policy disables, and for one
   // that does not exist or holds nothing: only what a scan found can be
-  // ticked or unticked.
+  // ticked or unticked. A row with a Warning is ticked only after the
+  // question (ui/rule_rows.h).
   void SetChecked(int row, bool on) override;
 
  private:

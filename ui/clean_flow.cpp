@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "settings/event_texts.h"
+#include "rules/rules_in_use.h"
 #include "settings/process_policy.h"
 #include "staging/clean_report.h"
 #include "staging/clean_run.h"
@@ -182,9 +183,9 @@ void startClean(AppState& state) {
 void cleanCats(AppState& state, std::vector<Category*> request) {
   if (state.busy) return;
   // The policy may have changed since start-up; what it disables now is
-  // not cleaned, whoever asked.
+  // not cleaned, whoever asked, and no rule row once rules are turned off.
   if (state.settings) refreshPolicy(*state.settings, state.cats);
-  std::erase_if(request, [](const Category* c) { return c->Disabled.load(); });
+  std::erase_if(request, [](const Category* c) { return c->Disabled.load() || (isRuleId(c->ID) && !rulesAllowed()); });
   if (request.empty()) return;
   setBusy(state, true);
   state.cleaning = true;

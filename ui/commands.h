@@ -24,6 +24,8 @@ enum Command : UINT {
   cmdOpenRowLocation, // "打开文件位置"
   cmdShowWindow,      // the tray icon's "打开 Ravelmoss"
   cmdSchedule,        // "定期清理…"
+  cmdImportRules,     // "导入清理规则（winapp2.ini）…"
+  cmdExclusions,      // "排除的位置…"
   cmdPreviewRow,      // "查看文件…", and Ctrl+Enter on a row
 };
 

@@ -10,6 +10,7 @@
 #include "desktop/dpi.h"
 #include "desktop/picture.h"
 #include "desktop/placement.h"
+#include "rules/rules_in_use.h"
 #include "ui/box_layout.h"
 #include "ui/check_table.h"
 #include "ui/clean_flow.h"
@@ -22,6 +23,7 @@
 #include "ui/main_view.h"
 #include "ui/message_box.h"
 #include "ui/owned_window.h"
+#include "ui/rules_texts.h"
 #include "ui/scan_flow.h"
 #include "ui/startup_rules.h"
 #include "ui/status.h"
@@ -219,6 +221,9 @@ HMENU MainWindow::buildMenus() {
   ::AppendMenuW(settings, MF_STRING, cmdRecent, kRecentText);
   ::AppendMenuW(settings, MF_STRING, cmdPurge, kAutoPurgeText);
   ::AppendMenuW(settings, MF_STRING, cmdSchedule, kScheduleMenuText);
+  // The administrator's AllowRules=0: the import is greyed, as forced settings are.
+  ::AppendMenuW(settings, MF_STRING | (rulesAllowed() ? 0 : MF_GRAYED), cmdImportRules, kImportRulesMenuText);
+  ::AppendMenuW(settings, MF_STRING, cmdExclusions, kExclusionsMenuText);
   ::AppendMenuW(settings, MF_SEPARATOR, 0, nullptr);
   ::AppendMenuW(settings, MF_STRING, cmdClearHistory, kClearHistoryText);
 

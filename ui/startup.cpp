@@ -9,7 +9,7 @@
 #include "desktop/icons.h"
 #include "desktop/picture.h"
 #include "desktop/placement.h"
-#include "engine/catalogue.h"
+#include "rules/rules_in_use.h"
 #include "resources/resource_ids.h"
 #include "settings/autostart.h"
 #include "settings/event_texts.h"
@@ -30,6 +30,8 @@
 #include "ui/settings_commands.h"
 #include "ui/preview_dialog.h"
 #include "ui/row_commands.h"
+#include "ui/rule_rows.h"
+#include "ui/exclusions_dialog.h"
 #include "ui/schedule_dialog.h"
 #include "ui/staging_dialog.h"
 #include "ui/startup_rules.h"
@@ -72,6 +74,8 @@ void wireCommands(AppState& state) {
   state.commands[cmdOpenRowLocation] = [&state] { openCurrentRowLocation(state); };
   state.commands[cmdPreviewRow] = [&state] { previewCurrentRow(state); };
   state.commands[cmdSchedule] = [&state] { showSchedule(state, state.mainWindow); };
+  state.commands[cmdImportRules] = [&state] { importRules(state); };
+  state.commands[cmdExclusions] = [&state] { showExclusions(state, state.mainWindow); };
 }
 
 void showStartTexts(AppState& state, bool autoStartOn) {
@@ -106,7 +110,10 @@ int runWindowProgram() {
     applyAutoStart(false);
     saveSettings(*state.settings);
   }
-  state.cats = buildCategories();
+  // The rule rows follow the twelve; the rules file is read here, before
+  // the window exists, as the expired-batch purge below runs.
+  RuleSet rules;
+  state.cats = categoriesAndRules(rules);
   // The expired-batch purge honours the user's "暂存区到期自动清理".
   refreshPolicy(*state.settings, state.cats);
   if (state.settings->AutoPurge.load()) {
