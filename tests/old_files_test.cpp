@@ -370,7 +370,9 @@ TEST_F(OldRecycle, ItemsGoWithTheirRecordOnlyWhenTheRecordSaysTheyAreOld) {
   EXPECT_TRUE(batch.Entries.empty());  // deleted, not staged
   for (const auto& c : cases) {
     EXPECT_EQ(test::pathExists(bin_ + L"\\$R" + c.id), !c.goes) << narrow(c.id);
-    if (c.record) EXPECT_EQ(test::pathExists(bin_ + L"\\$I" + c.id), !c.goes) << narrow(c.id);
+    if (c.record) {
+      EXPECT_EQ(test::pathExists(bin_ + L"\\$I" + c.id), !c.goes) << narrow(c.id);
+    }
   }
 }
 
