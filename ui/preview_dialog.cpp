@@ -12,6 +12,7 @@
 #include "desktop/icons.h"
 #include "desktop/placement.h"
 #include "engine/file_preview.h"
+#include "engine/old_files.h"
 #include "ui/app_state.h"
 #include "ui/background.h"
 #include "ui/box_layout.h"
@@ -175,10 +176,14 @@ void PreviewDialog::startListing() {
           batch = std::make_shared<PreviewBatch>();
           posted = Clock::now();
         };
+        // Chat files are told by account, a duplicate copy by the copy that stays.
+        const bool byAccount = category.ID == "oldchatfiles";
         previewFiles(
             category,
             [&](const PreviewRow& row) {
-              batch->add(row);
+              batch->add(row, !row.keptCopy.empty() ? duplicateOfText(row.keptCopy)
+                              : byAccount          ? chatAccountOf(row.path)
+                                                   : std::wstring());
               if (batch->full() || (batch->size() % 256 == 0 && Clock::now() - posted >= kPostEvery)) post();
             },
             WalkControl{cancel.get()});
