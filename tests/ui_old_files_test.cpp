@@ -12,10 +12,10 @@
 #include "settings/process_settings.h"
 #include "tests/support/temp_tree.h"
 #include "tests/ui_window_fixture.h"
-#include "ui/commands.h"
-#include "ui/old_days_dialog.h"
-#include "ui/preview_model.h"
-#include "ui/startup.h"
+#include "ui/app/startup.h"
+#include "ui/dialogs/old_days_dialog.h"
+#include "ui/models/preview_model.h"
+#include "ui/state/commands.h"
 #include "win/utf.h"
 
 namespace ravel {
