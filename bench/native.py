@@ -90,14 +90,14 @@ def delete(source):
     report(start, deleted)
 
 
-def make_duplicates(root, windows_root, files, pairs, same_size_pairs, total):
+def make_duplicates(root, windows_root, files, pairs, same_size_pairs, total, largest=2 * 1024 * 1024):
     """`files` files in 20 folders under `root`, about `total` bytes in all:
-    `pairs` pairs of identical files (sizes 8 KB to 2 MB), `same_size_pairs`
+    `pairs` pairs of identical files (sizes 8 KB to `largest`), `same_size_pairs`
     pairs that share a size but not their content, and files of sizes no
     other file has. Writes the Windows paths of the paired copies, one a
     line, to `root`/groups.txt, and returns their bytes."""
     rng = random.Random(31)
-    dup_sizes = rng.sample(range(8 * 1024, 2 * 1024 * 1024), pairs)
+    dup_sizes = rng.sample(range(8 * 1024, largest), pairs)
     dup_bytes = 2 * sum(dup_sizes)
     singles = files - 2 * pairs - 2 * same_size_pairs
     left = max(total - dup_bytes, singles * 5000)
@@ -148,9 +148,9 @@ def main(argv):
     elif command == "rules":
         make_rules(args[0], int(args[1]))
     elif command == "dups":
-        make_duplicates(args[0], args[1], int(args[2]), int(args[3]), int(args[4]), int(args[5]))
+        make_duplicates(args[0], args[1], *[int(a) for a in args[2:]])
     else:
-        sys.exit("usage: native.py tree DIR FILES FAN... | flat DIR FILES | stage SRC BATCH | delete SRC | rules FILE ENTRIES | dups DIR WINDIR FILES PAIRS SAMESIZE BYTES")
+        sys.exit("usage: native.py tree DIR FILES FAN... | flat DIR FILES | stage SRC BATCH | delete SRC | rules FILE ENTRIES | dups DIR WINDIR FILES PAIRS SAMESIZE BYTES [LARGEST]")
 
 
 if __name__ == "__main__":
