@@ -78,6 +78,9 @@ TEST_F(ProfileTree, EveryCategoryWeighsExactlyWhatTheTreeHolds) {
   CategoryList cats = buildCategories();
   for (const auto& c : cats) {
     SCOPED_TRACE(c->ID);
+    // The old-file categories are where the system says (Downloads,
+    // Documents), not in this tree: old_files_test weighs them.
+    if (c->ID == "olddownloads" || c->ID == "oldchatfiles" || c->ID == "duplicates" || c->ID == "oldrecycle") continue;
     c->scan();
     auto [size, count] = sizeAndCount(c->ID);
     EXPECT_EQ(c->Size, size);

@@ -274,9 +274,9 @@ TEST_F(CatModelTest, CellsBeforeAndAfterAScan) {
   EXPECT_EQ(m.Value(u, 2), CellValue(int64_t{42}));
   EXPECT_EQ(cellText(m.Value(w, 1)), L"0 B");
   EXPECT_EQ(m.Value(w, 2), CellValue(int64_t{0}));  // exists, but empty: a number, not a dash
-  for (auto [r, col] : {std::pair{-1, 0}, {12, 0}, {0, -1}, {0, 5}}) EXPECT_EQ(m.Value(r, col), CellValue(L""));
+  for (auto [r, col] : {std::pair{-1, 0}, {16, 0}, {0, -1}, {0, 5}}) EXPECT_EQ(m.Value(r, col), CellValue(L""));
   EXPECT_FALSE(m.Checked(-1));
-  EXPECT_FALSE(m.Checked(12));
+  EXPECT_FALSE(m.Checked(16));
 }
 
 TEST_F(CatModelTest, TicksFollowWhatTheScanFound) {
