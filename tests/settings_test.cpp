@@ -98,7 +98,8 @@ TEST_F(SettingsFile, WritesTheExactBytesAndReadsThemBack) {
   saveSettings(s);  // creates the data folder
   EXPECT_EQ(test::readFile(settingsPath()),
             "{\n  \"autoStart\": false,\n  \"tray\": true,\n  \"remember\": true,\n  \"confirmClean\": true,\n"
-            "  \"recentGuard\": true,\n  \"autoPurge\": true,\n  \"autoMigrated\": false,\n  \"exclusions\": []\n}");
+            "  \"recentGuard\": true,\n  \"autoPurge\": true,\n  \"autoMigrated\": false,\n  \"oldFileDays\": 30,\n"
+            "  \"exclusions\": []\n}");
   s.Bounds = winBounds{-8, 16, 1024, 768};
   s.Tray = false;
   s.AutoMigrated = true;
@@ -107,7 +108,7 @@ TEST_F(SettingsFile, WritesTheExactBytesAndReadsThemBack) {
   EXPECT_EQ(test::readFile(settingsPath()),
             "{\n  \"bounds\": {\n    \"x\": -8,\n    \"y\": 16,\n    \"w\": 1024,\n    \"h\": 768\n  },\n"
             "  \"autoStart\": false,\n  \"tray\": false,\n  \"remember\": true,\n  \"confirmClean\": true,\n"
-            "  \"recentGuard\": true,\n  \"autoPurge\": true,\n  \"autoMigrated\": true,\n"
+            "  \"recentGuard\": true,\n  \"autoPurge\": true,\n  \"autoMigrated\": true,\n  \"oldFileDays\": 30,\n"
             "  \"exclusions\": [\n    \"D:\\\\照片\",\n    \"C:\\\\Work|*.psd\"\n  ]\n}");
   std::unique_ptr<Settings> back = loadSettings();
   EXPECT_EQ(describe(flagsOf(*back)), describe(flagsOf(s)));
