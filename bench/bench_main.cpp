@@ -15,7 +15,8 @@ namespace {
 constexpr wchar_t kUsage[] =
     L"usage: ravelmoss-bench DATA FIGURE [ARG]\n"
     L"  DATA is the folder LOCALAPPDATA points to for the run (the data folder is DATA\\Ravelmoss)\n"
-    L"  figures: scan DIR | scan-one-thread DIR | scan-excluded DIR N | scan-raw DIR | collect DIR | stage DIR | stage-raw DIR | delete DIR |\n"
+    L"  figures: scan DIR | scan-one-thread DIR | scan-threads DIR N | scan-slow-listing DIR N | scan-excluded DIR N |\n"
+    L"           scan-raw DIR | scan-raw-threads DIR N | collect DIR | stage DIR | stage-raw DIR | delete DIR |\n"
     L"           delete-as-on-windows DIR | delete-raw DIR | manifest-save N | manifest-text N |\n"
     L"           manifest-write-raw N | manifest-load | manifest-read-raw | rules-load FILE |\n"
     L"           rule-scan DIR | preview-window DIR | ui-roundtrip DIR\n";
@@ -35,12 +36,16 @@ int wmain(int argc, wchar_t** argv) {
   const wchar_t* figure = argv[2];
   const std::wstring arg = argc > 3 ? argv[3] : L"";
   const long long count = argc > 3 ? std::wcstoll(argv[3], nullptr, 10) : 0;
+  const unsigned threads = argc > 4 ? static_cast<unsigned>(std::wcstoul(argv[4], nullptr, 10)) : 0;
 
   Report report;
   if (is(figure, L"scan")) report = engineScan(arg);
   else if (is(figure, L"scan-one-thread")) report = engineScan(arg, 1);
   else if (is(figure, L"scan-excluded")) report = engineScanExcluded(arg, argc > 4 ? std::wcstoll(argv[4], nullptr, 10) : 0);
+  else if (is(figure, L"scan-threads")) report = engineScan(arg, threads);
+  else if (is(figure, L"scan-slow-listing")) report = engineScanSlowListing(arg, threads);
   else if (is(figure, L"scan-raw")) report = rawScan(arg);
+  else if (is(figure, L"scan-raw-threads")) report = rawScanThreads(arg, threads);
   else if (is(figure, L"collect")) report = engineCollect(arg);
   else if (is(figure, L"stage")) report = engineClean(arg, true);
   else if (is(figure, L"stage-raw")) report = rawStage(arg);

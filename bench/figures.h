@@ -16,6 +16,9 @@ Report engineScan(const std::wstring& folder, unsigned threads = 0);
 // The same scan (the pool as the programs run it) with the user's
 // exclusion list installed: `entries` places that exclude nothing in the
 // tree, so that every file is still weighed and only the judging costs.
+// The same scan with every folder listing held up 1 ms first, as on a
+// cold disk or a network share.
+Report engineScanSlowListing(const std::wstring& folder, unsigned threads);
 Report engineScanExcluded(const std::wstring& folder, int64_t entries);
 Report engineCollect(const std::wstring& folder);
 // A clean run of one category (staged or direct) over `folder`; the data
@@ -38,6 +41,9 @@ Report previewWindow(const std::wstring& folder);
 Report uiRoundTrip(const std::wstring& folder);
 
 Report rawScan(const std::wstring& folder);
+// The plain listing loop on `threads` threads sharing one stack of folders,
+// in no order: how far listing alone gains from threads here.
+Report rawScanThreads(const std::wstring& folder, unsigned threads);
 // Moves every file below `folder` into the staging layout of batch "raw".
 Report rawStage(const std::wstring& folder);
 Report rawDelete(const std::wstring& folder);

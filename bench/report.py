@@ -80,11 +80,18 @@ def main(results, out, command, rounds):
         "scan.engine", "scan.raw", "scan.native")
     row("  the same, the pool forced to one thread", "scan.one", "scan.raw", "scan.native")
     baseline("raw FindFirstFileExW loop", "scan.raw")
+    raw_threads = median(runs, "scan.rawthreads", "threads")
+    row("  raw loop on %s threads sharing the folders, in no order" % ("%.0f" % raw_threads if raw_threads else "?"),
+        "scan.rawthreads", "scan.raw", "scan.native", memory=False)
     baseline("native find -printf %s, summed", "scan.native", median(runs, "scan.raw", "files"))
+    row("scan, every folder listing held up 1 ms (as a cold disk or a share), 4 listing threads", "scan.slow4",
+        "scan.slow1")
+    row("  the same, one listing thread", "scan.slow1")
     row("ravelmoss-cli scan --json, process start included", "scan.cli", "scan.rawprocess", memory=False)
     baseline("raw loop as a process of its own", "scan.rawprocess")
     target("scan ≤ 0.70 × raw listing loop", over("scan.engine", "scan.raw"), 0.70)
-    target("scan with one listing thread ≤ 1.10 × raw listing loop", over("scan.one", "scan.raw"), 1.10)
+    target("scan with one listing thread ≤ 1.05 × raw listing loop", over("scan.one", "scan.raw"), 1.05)
+    target("scan with listings held up 1 ms: 4 threads ≤ 0.35 × one", over("scan.slow4", "scan.slow1"), 0.35)
     target("ravelmoss-cli scan --json ≤ 0.85 × raw loop as its own process", over("scan.cli", "scan.rawprocess"), 0.85)
     target("scan ≤ 3.5 × native find", over("scan.engine", "scan.native"), 3.5)
 
