@@ -234,6 +234,24 @@ Peak memory is the peak working set the run added above its start.
   far). Native `find` took 0.35 s on this machine and 0.79 s on the
   machine of the first run, so the ratio to native depends on the machine
   and on Wine more than on the engine.
+- **Scan on several threads under Wine.** Wine 8 lists a folder under one
+  lock per process: inside it are the read of the folder, one `lstat` and
+  one `getxattr` (the DOS attributes) per entry and a call to the Wine
+  server, and a second call under the same lock, with another server call,
+  answers "no more files". Outside it are only the folder's open, the
+  handing over of its descriptor and its close (a server call each) and
+  the copying of entries (seen with `strace` of one listing). A counting
+  build of the pool showed each of two threads listing about half of the
+  2,111 folders with under 10 ms of waiting per walk: the pool keeps every
+  thread listing, and what a second thread cannot gain is Wine's lock.
+  The raw loop on two threads sharing the folders in no order is the
+  ceiling of any pool here, and the engine is measured against it. Where
+  each listing waits on the disk or the network, the waits overlap: the
+  figure with every listing held up 1 ms shows it. The pool's threads wait
+  for one another through Windows' slim lock and condition variable, which
+  Wine keeps inside the process; the C++ runtime's mutex and condition
+  variable wait through the Wine server, and a hand-off between two
+  threads measured about thirty times dearer with them.
 - **Delete.** The engine opens each file relative to its held folder
   without following links, marks the handle for deletion and closes it,
   as Windows' own `DeleteFileW` opens, marks and closes. Wine does not

@@ -15,8 +15,13 @@
 // many walks of a folder or two never start a thread.
 //
 // On Windows folder reads run in parallel. Wine 8 reads one folder at a
-// time per process (its ntdll holds one lock around each directory read),
-// so there the pool overlaps only the opens, closes and sorting.
+// time per process: its ntdll holds one lock around each directory read,
+// and that read takes in the folder's entries, two system calls per entry
+// (its status and its DOS attributes) and a call to the Wine server. Only
+// the open, the handing over of the descriptor and the close (a server
+// call each), the copying of entries and the walking thread's own work
+// overlap there, so under Wine a second thread gains a fraction of what it
+// gains on Windows, or when each listing waits on a slow disk or share.
 #include <atomic>
 #include <cstdint>
 #include <memory>
