@@ -10,20 +10,17 @@
 #include <utility>
 
 #include "desktop/dpi.h"
-#include "desktop/icons.h"
-#include "desktop/placement.h"
 #include "engine/file_preview.h"
 #include "ui/controls/box_layout.h"
 #include "ui/controls/fonts.h"
 #include "ui/controls/message_box.h"
 #include "ui/controls/owned_window.h"
-#include "ui/dialogs/laid_out_window.h"
+#include "ui/dialogs/owned_dialog.h"
 #include "ui/models/preview_model.h"
 #include "ui/state/app_state.h"
 #include "ui/state/background.h"
 #include "ui/state/start_program.h"
 #include "ui/texts/texts.h"
-#include "win/error.h"
 
 namespace ravel {
 
@@ -47,45 +44,38 @@ struct DialogLink {
   PreviewDialog* dialog = nullptr;
 };
 
-class PreviewDialog : LaidOutWindow {
+class PreviewDialog : public OwnedDialog {
  public:
   PreviewDialog(AppState& state, Category& category, HWND owner, CleanCategoryFn cleanCategory)
-      : state_(state), category_(category), owner_(owner), cleanCategory_(std::move(cleanCategory)),
-        link_(std::make_shared<DialogLink>()),
+      : OwnedDialog(owner, {kMinWidth, kMinHeight}), state_(state), category_(category),
+        cleanCategory_(std::move(cleanCategory)), link_(std::make_shared<DialogLink>()),
         cancel_(std::make_shared<std::atomic<bool>>(false)) {
     link_->dialog = this;
   }
-  ~PreviewDialog() {
+  ~PreviewDialog() override {
     link_->dialog = nullptr;
     cancel_->store(true);
   }
-  PreviewDialog(const PreviewDialog&) = delete;
-  PreviewDialog& operator=(const PreviewDialog&) = delete;
-
-  LRESULT handle(HWND window, UINT message, WPARAM wp, LPARAM lp);
   void startListing();
   bool complete() const { return complete_; }
 
  private:
-  bool create(HWND window);
-  HWND button(const wchar_t* text, UINT id);
-  void applyDpi();
-  void relayout();
+  bool create() override;
+  std::optional<LRESULT> notify(const NMHDR& header) override;
+  HWND mainWidget() const override { return list_; }
+  void relayout() override;
+  void close() override;
   void fitColumns();
   void received(std::shared_ptr<const PreviewBatch> batch);
   void finished();
   void showSummary();
   void showSortArrows();
   int selectedRow() const;
-  std::optional<LRESULT> notify(const NMHDR& header);
-  void command(UINT id);
   void openFolder();
   void cleanRow();
-  void close();
 
   AppState& state_;
   Category& category_;
-  HWND owner_;
   CleanCategoryFn cleanCategory_;
   std::shared_ptr<DialogLink> link_;
   std::shared_ptr<std::atomic<bool>> cancel_;  // set when the dialog goes: the listing stops
@@ -95,8 +85,8 @@ class PreviewDialog : LaidOutWindow {
   bool complete_ = false;
 };
 
-bool PreviewDialog::create(HWND window) {
-  window_ = window;
+bool PreviewDialog::create() {
+  HWND window = window_;
   summary_ = ::CreateWindowExW(0, WC_STATICW, kListingText, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS,
                                0, 0, 0, 0, window, nullptr, ::GetModuleHandleW(nullptr), nullptr);
   list_ = ::CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
@@ -104,9 +94,9 @@ bool PreviewDialog::create(HWND window) {
                                 LVS_SHOWSELALWAYS,
                             0, 0, 0, 0, window, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kPreviewListId)),
                             ::GetModuleHandleW(nullptr), nullptr);
-  openFolder_ = button(kOpenFolderButton, kOpenFolderButtonId);
-  clean_ = button(kCleanRowTitle, kPreviewCleanButtonId);
-  close_ = button(kCloseButton, kPreviewCloseButtonId);
+  openFolder_ = button(kOpenFolderButton, kOpenFolderButtonId, [this] { openFolder(); });
+  clean_ = button(kCleanRowTitle, kPreviewCleanButtonId, [this] { cleanRow(); });
+  close_ = button(kCloseButton, kPreviewCloseButtonId, [this] { close(); });
   if (!summary_ || !list_ || !openFolder_ || !clean_ || !close_) return false;
   ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
   for (int i = 0; i < 4; ++i) {
@@ -119,6 +109,7 @@ bool PreviewDialog::create(HWND window) {
     ListView_InsertColumn(list_, i, &col);
   }
   ::EnableWindow(openFolder_, FALSE);  // until a file is selected
+  useWindowFontFor({summary_, list_});
 
   auto buttons = std::make_unique<Box>(Box::horizontal, Margins{}, 6);
   for (HWND b : {openFolder_, clean_, close_}) buttons->add(b, [](unsigned) { return SIZE{0, 0}; }, {.stretch = 1, .minHeight = 36});
@@ -130,21 +121,8 @@ bool PreviewDialog::create(HWND window) {
   return true;
 }
 
-HWND PreviewDialog::button(const wchar_t* text, UINT id) {
-  return ::CreateWindowExW(0, WC_BUTTONW, text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 0,
-                           window_, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), ::GetModuleHandleW(nullptr),
-                           nullptr);
-}
-
-void PreviewDialog::applyDpi() {
-  readDpi();
-  useWindowFont({summary_, list_, openFolder_, clean_, close_});
-  relayout();
-}
-
 void PreviewDialog::relayout() {
-  std::vector<PaintedArea> painted;  // the dialog has no coloured areas
-  placeLayout(painted);
+  OwnedDialog::relayout();
   fitColumns();
 }
 
@@ -272,89 +250,22 @@ void PreviewDialog::cleanRow() {
   if (link->dialog && state_.cleaning) close();
 }
 
-void PreviewDialog::command(UINT id) {
-  switch (id) {
-    case kOpenFolderButtonId:
-      openFolder();
-      break;
-    case kPreviewCleanButtonId:
-      cleanRow();
-      break;
-    case kPreviewCloseButtonId:
-      close();
-      break;
-    case IDOK: {
-      // Enter: the dialog has no default button, so Enter presses the
-      // button that has the focus, if any.
-      HWND focus = ::GetFocus();
-      if (focus == openFolder_ || focus == clean_ || focus == close_) command(::GetDlgCtrlID(focus));
-      break;
-    }
-  }
-}
-
-// The owner comes back before the dialog goes, so that it is the window
-// that becomes active.
+// The listing stops with the dialog.
 void PreviewDialog::close() {
   cancel_->store(true);
-  if (owner_) ::EnableWindow(owner_, TRUE);
-  ::DestroyWindow(window_);
-}
-
-LRESULT PreviewDialog::handle(HWND window, UINT message, WPARAM wp, LPARAM lp) {
-  switch (message) {
-    case WM_CREATE:
-      return create(window) ? 0 : -1;
-    case WM_GETMINMAXINFO: {
-      unsigned dpi = windowDpi(window);
-      reinterpret_cast<MINMAXINFO*>(lp)->ptMinTrackSize = {dip(kMinWidth, dpi), dip(kMinHeight, dpi)};
-      return 0;
-    }
-    case WM_SIZE:
-      relayout();
-      return 0;
-    case WM_COMMAND:
-      if (lp == 0 || HIWORD(wp) == BN_CLICKED) command(LOWORD(wp));
-      return 0;
-    case WM_NOTIFY:
-      if (auto result = notify(*reinterpret_cast<const NMHDR*>(lp))) return *result;
-      break;
-    case WM_ACTIVATE:
-      if (LOWORD(wp) != WA_INACTIVE && list_ && !::IsChild(window, ::GetFocus())) ::SetFocus(list_);
-      return 0;
-    case WM_DPICHANGED:
-      moveToSuggestedRect(window, lp);
-      applyDpi();
-      return 0;
-    case WM_CLOSE:
-      close();
-      return 0;
-  }
-  return ::DefWindowProcW(window, message, wp, lp);
+  OwnedDialog::close();
 }
 
 }  // namespace
 
 HWND openPreview(AppState& state, Category& category, HWND owner, CleanCategoryFn cleanCategory) {
-  WNDCLASSEXW look{};
-  look.hbrBackground = ::GetSysColorBrush(COLOR_BTNFACE);
-  HWND dialog = nullptr;
-  if (registerOwnedClass<PreviewDialog>(kClassName, look)) {
-    dialog = createOwnedWindow(std::make_unique<PreviewDialog>(state, category, owner, std::move(cleanCategory)),
-                               WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, kClassName, previewTitle(category.Name).c_str(),
-                               WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN, CW_USEDEFAULT,
-                               CW_USEDEFAULT, kWidth, kHeight, owner);
-  }
+  HWND dialog = createOwnedDialog(std::make_unique<PreviewDialog>(state, category, owner, std::move(cleanCategory)),
+                                  kClassName, previewTitle(category.Name).c_str(), {kWidth, kHeight}, owner);
   if (!dialog) {
-    DWORD code = ::GetLastError();
-    showMessage(state, owner, taskFailedText(systemMessage(code ? code : ERROR_CAN_NOT_COMPLETE)), kPreviewMenuText,
-                MB_OK | MB_ICONERROR);
+    showMessage(state, owner, taskFailedText(creationFailure()), kPreviewMenuText, MB_OK | MB_ICONERROR);
     return nullptr;
   }
-  setWindowIcon(dialog, appIcon());
-  centerDialog(dialog, owner, kWidth, kHeight);
-  if (owner) ::EnableWindow(owner, FALSE);
-  ::ShowWindow(dialog, SW_SHOW);
+  showOver(dialog, owner, {kWidth, kHeight});
   ::UpdateWindow(dialog);  // "正在列出文件…" shows before the first rows
   ownedObject<PreviewDialog>(dialog, kClassName)->startListing();
   return dialog;

@@ -10,8 +10,6 @@
 #include <vector>
 
 #include "desktop/dpi.h"
-#include "desktop/icons.h"
-#include "desktop/placement.h"
 #include "settings/event_texts.h"
 #include "staging/running_batch.h"
 #include "staging/staging_ops.h"
@@ -19,13 +17,12 @@
 #include "ui/controls/check_table.h"
 #include "ui/controls/message_box.h"
 #include "ui/controls/owned_window.h"
-#include "ui/dialogs/laid_out_window.h"
+#include "ui/dialogs/owned_dialog.h"
 #include "ui/dialogs/modal_loop.h"
 #include "ui/models/batch_model.h"
 #include "ui/state/app_state.h"
 #include "ui/state/background.h"
 #include "ui/texts/texts.h"
-#include "win/error.h"
 #include "win/gdi_guard.h"
 #include "win/unique_handle.h"
 
@@ -54,16 +51,14 @@ struct DialogLink {
   StagingDialog* dialog = nullptr;
 };
 
-class StagingDialog : LaidOutWindow {
+class StagingDialog : public OwnedDialog {
  public:
-  StagingDialog(AppState& state, HWND owner) : state_(state), owner_(owner), link_(std::make_shared<DialogLink>()) {
+  StagingDialog(AppState& state, HWND owner)
+      : OwnedDialog(owner, {kMinWidth, kMinHeight}), state_(state), link_(std::make_shared<DialogLink>()) {
     link_->dialog = this;
   }
-  ~StagingDialog() { link_->dialog = nullptr; }
-  StagingDialog(const StagingDialog&) = delete;
-  StagingDialog& operator=(const StagingDialog&) = delete;
+  ~StagingDialog() override { link_->dialog = nullptr; }
 
-  LRESULT handle(HWND window, UINT message, WPARAM wp, LPARAM lp);
   // Loads the batches on a task; the table and the summary follow.
   void reload();
   // The first load, before the dialog shows: the batches are in when the
@@ -72,23 +67,18 @@ class StagingDialog : LaidOutWindow {
   void firstLoad();
 
  private:
-  bool create(HWND window);
-  HWND button(const wchar_t* text, UINT id);
-  void applyDpi();
-  void relayout();
+  bool create() override;
+  HWND mainWidget() const override { return table_ ? table_->window() : nullptr; }
   SizeHint textHint(HWND widget) const;
   void loaded(std::vector<batchManifest> batches);
   void setWorking(bool working);
   // The step of a task of this dialog that threw: the buttons come back,
   // the list is read again when `readAgain`, and a box says what failed.
   std::function<void(const std::wstring&)> failedStep(bool readAgain) const;
-  void command(UINT id);
   void restoreSelected();
   void purgeSelected();
-  void close();
 
   AppState& state_;
-  HWND owner_;
   std::shared_ptr<DialogLink> link_;
   HWND summary_ = nullptr;
   HWND restore_ = nullptr, purge_ = nullptr, close_ = nullptr;
@@ -100,15 +90,16 @@ std::vector<TableColumn> batchColumns() {
           {kBatchColumnTitles[3], 160}};
 }
 
-bool StagingDialog::create(HWND window) {
-  window_ = window;
+bool StagingDialog::create() {
+  HWND window = window_;
   summary_ = ::CreateWindowExW(0, WC_STATICW, L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, 0,
                                0, 0, 0, window, nullptr, ::GetModuleHandleW(nullptr), nullptr);
   table_ = std::make_unique<CheckTable>(window, kBatchTableId, model_, batchColumns());
-  restore_ = button(kRestoreButton, kRestoreButtonId);
-  purge_ = button(kPurgeButton, kPurgeButtonId);
-  close_ = button(kCloseButton, kCloseButtonId);
+  restore_ = button(kRestoreButton, kRestoreButtonId, [this] { restoreSelected(); });
+  purge_ = button(kPurgeButton, kPurgeButtonId, [this] { purgeSelected(); });
+  close_ = button(kCloseButton, kCloseButtonId, [this] { close(); });
   if (!summary_ || !table_->window() || !restore_ || !purge_ || !close_) return false;
+  useWindowFontFor({summary_, table_->window()});
 
   auto buttons = std::make_unique<Box>(Box::horizontal, Margins{}, 6);
   for (HWND b : {restore_, purge_, close_}) buttons->add(b, [](unsigned) { return SIZE{0, 0}; }, {.stretch = 1, .minHeight = 36});
@@ -121,12 +112,6 @@ bool StagingDialog::create(HWND window) {
   return true;
 }
 
-HWND StagingDialog::button(const wchar_t* text, UINT id) {
-  return ::CreateWindowExW(0, WC_BUTTONW, text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 0,
-                           window_, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), ::GetModuleHandleW(nullptr),
-                           nullptr);
-}
-
 // The summary's height: one line of its font.
 SizeHint StagingDialog::textHint(HWND widget) const {
   return [widget](unsigned) {
@@ -136,17 +121,6 @@ SizeHint StagingDialog::textHint(HWND widget) const {
     ::GetTextMetricsW(dc.get(), &tm);
     return SIZE{0, tm.tmHeight};
   };
-}
-
-void StagingDialog::applyDpi() {
-  readDpi();
-  useWindowFont({summary_, table_->window(), restore_, purge_, close_});
-  relayout();
-}
-
-void StagingDialog::relayout() {
-  std::vector<PaintedArea> painted;  // the dialog has no coloured areas
-  placeLayout(painted);
 }
 
 void StagingDialog::reload() {
@@ -283,94 +257,17 @@ void StagingDialog::purgeSelected() {
   }, failedStep(/*readAgain=*/true));
 }
 
-void StagingDialog::command(UINT id) {
-  switch (id) {
-    case kRestoreButtonId:
-      restoreSelected();
-      break;
-    case kPurgeButtonId:
-      purgeSelected();
-      break;
-    case kCloseButtonId:
-      close();
-      break;
-    case IDOK: {
-      // Enter: the dialog has no default button, so Enter presses the
-      // button that has the focus, if any.
-      HWND focus = ::GetFocus();
-      if (focus == restore_ || focus == purge_ || focus == close_) command(::GetDlgCtrlID(focus));
-      break;
-    }
-  }
-}
-
-// The owner comes back before the dialog goes, so that it is the window
-// that becomes active.
-void StagingDialog::close() {
-  if (owner_) ::EnableWindow(owner_, TRUE);
-  ::DestroyWindow(window_);
-}
-
-LRESULT StagingDialog::handle(HWND window, UINT message, WPARAM wp, LPARAM lp) {
-  switch (message) {
-    case WM_CREATE:
-      return create(window) ? 0 : -1;
-    case WM_GETMINMAXINFO: {
-      unsigned dpi = windowDpi(window);
-      reinterpret_cast<MINMAXINFO*>(lp)->ptMinTrackSize = {dip(kMinWidth, dpi), dip(kMinHeight, dpi)};
-      return 0;
-    }
-    case WM_SIZE:
-      relayout();
-      return 0;
-    case WM_COMMAND:
-      if (lp == 0 || HIWORD(wp) == BN_CLICKED) command(LOWORD(wp));
-      return 0;
-    case WM_NOTIFY:
-      if (table_) {
-        if (auto result = table_->notify(*reinterpret_cast<const NMHDR*>(lp))) return *result;
-      }
-      break;
-    case WM_ACTIVATE:
-      if (LOWORD(wp) != WA_INACTIVE && table_ && !::IsChild(window, ::GetFocus())) ::SetFocus(table_->window());
-      return 0;
-    case WM_DPICHANGED:
-      moveToSuggestedRect(window, lp);
-      applyDpi();
-      return 0;
-    case WM_CLOSE:
-      close();
-      return 0;
-    case WM_DESTROY:
-      table_.reset();
-      break;
-  }
-  return ::DefWindowProcW(window, message, wp, lp);
-}
-
 }  // namespace
 
 HWND openStaging(AppState& state, HWND owner) {
-  WNDCLASSEXW look{};
-  look.hbrBackground = ::GetSysColorBrush(COLOR_BTNFACE);
-  HWND dialog = nullptr;
-  if (registerOwnedClass<StagingDialog>(kClassName, look)) {
-    dialog = createOwnedWindow(std::make_unique<StagingDialog>(state, owner), WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT,
-                               kClassName, kStagingTitle,
-                               WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN, CW_USEDEFAULT,
-                               CW_USEDEFAULT, kWidth, kHeight, owner);
-  }
+  HWND dialog =
+      createOwnedDialog(std::make_unique<StagingDialog>(state, owner), kClassName, kStagingTitle, {kWidth, kHeight}, owner);
   if (!dialog) {
-    DWORD code = ::GetLastError();
-    showMessage(state, owner, stagingFailedText(systemMessage(code ? code : ERROR_CAN_NOT_COMPLETE)), kStagingTitle,
-                MB_OK | MB_ICONERROR);
+    showMessage(state, owner, stagingFailedText(creationFailure()), kStagingTitle, MB_OK | MB_ICONERROR);
     return nullptr;
   }
-  setWindowIcon(dialog, appIcon());
   ownedObject<StagingDialog>(dialog, kClassName)->firstLoad();
-  centerDialog(dialog, owner, kWidth, kHeight);
-  if (owner) ::EnableWindow(owner, FALSE);
-  ::ShowWindow(dialog, SW_SHOW);
+  showOver(dialog, owner, {kWidth, kHeight});
   return dialog;
 }
 
