@@ -19,7 +19,8 @@ constexpr wchar_t kUsage[] =
     L"           scan-raw DIR | scan-raw-threads DIR N | collect DIR | stage DIR | stage-raw DIR | delete DIR |\n"
     L"           delete-as-on-windows DIR | delete-raw DIR | manifest-save N | manifest-text N |\n"
     L"           manifest-write-raw N | manifest-load | manifest-read-raw | rules-load FILE |\n"
-    L"           rule-scan DIR | preview-window DIR | ui-roundtrip DIR\n";
+    L"           rule-scan DIR | preview-window DIR | ui-roundtrip DIR | duplicates DIR |\n"
+    L"           duplicates-raw LISTFILE\n";
 
 bool is(const wchar_t* a, const wchar_t* b) { return std::wcscmp(a, b) == 0; }
 
@@ -64,6 +65,8 @@ int wmain(int argc, wchar_t** argv) {
   else if (is(figure, L"manifest-read-raw")) report = rawManifestRead();
   else if (is(figure, L"rules-load")) report = engineRulesLoad(arg);
   else if (is(figure, L"rule-scan")) report = engineRuleScan(arg);
+  else if (is(figure, L"duplicates")) report = engineDuplicates(arg);
+  else if (is(figure, L"duplicates-raw")) report = rawDuplicates(arg);
   else if (is(figure, L"preview-window")) report = previewWindow(arg);
   else if (is(figure, L"ui-roundtrip")) report = uiRoundTrip(arg);
   else {

@@ -40,6 +40,14 @@ Report previewWindow(const std::wstring& folder);
 // the worst and the median wait of a step posted every 10 ms.
 Report uiRoundTrip(const std::wstring& folder);
 
+// The duplicate search over the tree at `folder`, timed after the walk
+// that collects it (whose time it reports as walk_us), with the bytes it
+// read and the bytes of the duplicate groups it found.
+Report engineDuplicates(const std::wstring& folder);
+// SHA-256 of each file `listFile` names (one Windows path a line), read
+// whole in 1 MB blocks: the floor of any duplicate search.
+Report rawDuplicates(const std::wstring& listFile);
+
 Report rawScan(const std::wstring& folder);
 // The plain listing loop on `threads` threads sharing one stack of folders,
 // in no order: how far listing alone gains from threads here.

@@ -149,6 +149,15 @@ def main(results, out, command, rounds):
     target("scan with an empty exclusion list ≤ 1.02 × without one", over("exclusions.empty", "exclusions.none"), 1.02)
     target("scan with 50 exclusions ≤ 1.10 × without one", over("exclusions.50", "exclusions.none"), 1.10)
 
+    row("duplicate search, 20,000 files (2 GB, 500 identical pairs), after its walk", "duplicates.engine",
+        "duplicates.raw")
+    baseline("raw loop: SHA-256 of just the paired files, read whole", "duplicates.raw")
+    read, grouped = median(runs, "duplicates.engine", "bytes_read"), median(runs, "duplicates.engine", "group_bytes")
+    if read and grouped:
+        target("duplicate search reads ≤ 1.2 × the bytes of the duplicate groups", read / grouped, 1.2)
+    target("duplicate search ≤ 1.3 × raw loop hashing just those groups",
+           over("duplicates.engine", "duplicates.raw"), 1.3)
+
     for prefix, text in (("manifest", "100,000"), ("manifest1m", "1,000,000")):
         entries = median(runs, prefix + ".save", "files")
         size = median(runs, prefix + ".save", "bytes")

@@ -121,7 +121,9 @@ nlohmann::ordered_json resultsJson(const CleanRunResult& run, const CleanTotals&
 }  // namespace
 
 // clean (--recommended | ID...) [--yes] [--json]
-int cleanCommand(const Args& args) {
+int cleanCommand(const Args& words) {
+  Args args = words;
+  if (std::string fault = takeDaysOption(args); !fault.empty()) return usageError(fault);
   RuleSet rules;
   CategoryList cats = categoriesAndRules(rules);
   applyPolicy(processPolicy(), cats);

@@ -24,7 +24,7 @@ std::wstring homeDir();
 // The environment variable's value when it is an absolute path, else empty.
 std::wstring absoluteEnv(const wchar_t* name);
 // The user's own folders that no environment variable names.
-enum class UserFolder { localLow, documents, pictures, music, videos };
+enum class UserFolder { localLow, documents, pictures, music, videos, downloads };
 // Where the system says the folder is; empty when it cannot say.
 std::wstring knownUserFolder(UserFolder folder);
 

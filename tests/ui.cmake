@@ -21,3 +21,6 @@ ravel_add_test(ui_rules_test SOURCES test_main.cpp ui_rules_test.cpp ui_test.rc 
 ravel_add_test(ui_preview_test SOURCES test_main.cpp ui_preview_test.cpp ui_test.rc LIBS ravel_ui ravel_pictures comctl32
   nlohmann_json_headers)
 add_dependencies(ui_preview_test ravelmoss-cli)
+# The old-file rows: "旧文件的天数…", its policy, and the file list's notes.
+ravel_add_test(ui_old_files_test SOURCES test_main.cpp ui_old_files_test.cpp ui_test.rc LIBS ravel_ui ravel_pictures comctl32
+  nlohmann_json_headers)

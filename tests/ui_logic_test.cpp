@@ -257,7 +257,7 @@ class CatModelTest : public ::testing::Test {
 
 TEST_F(CatModelTest, CellsBeforeAndAfterAScan) {
   CatModel m(state);
-  ASSERT_EQ(m.RowCount(), 12);
+  ASSERT_EQ(m.RowCount(), 16);
   for (int r = 0; r < m.RowCount(); ++r) {
     const Category& c = *state.cats[r];
     EXPECT_EQ(cellText(m.Value(r, 0)), c.Name);

@@ -227,6 +227,7 @@ HMENU MainWindow::buildMenus() {
   // The administrator's AllowRules=0: the import is greyed, as forced settings are.
   ::AppendMenuW(settings, MF_STRING | (rulesAllowed() ? 0 : MF_GRAYED), cmdImportRules, kImportRulesMenuText);
   ::AppendMenuW(settings, MF_STRING, cmdExclusions, kExclusionsMenuText);
+  ::AppendMenuW(settings, MF_STRING, cmdOldFileDays, kOldDaysMenuText);
   ::AppendMenuW(settings, MF_SEPARATOR, 0, nullptr);
   ::AppendMenuW(settings, MF_STRING, cmdClearHistory, kClearHistoryText);
 
@@ -243,6 +244,7 @@ HMENU MainWindow::buildMenus() {
   state_.confirmAction = {settings, cmdConfirm};
   state_.recentAction = {settings, cmdRecent};
   state_.purgeAction = {settings, cmdPurge};
+  state_.oldDaysAction = {settings, cmdOldFileDays};
 
   int position = 0;
   for (HICON icon : {icons_.menuFile.get(), icons_.menuSettings.get(), icons_.menuHelp.get()}) {

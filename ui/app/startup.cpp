@@ -24,6 +24,7 @@
 #include "ui/dialogs/about_dialog.h"
 #include "ui/dialogs/exclusions_dialog.h"
 #include "ui/dialogs/help_dialog.h"
+#include "ui/dialogs/old_days_dialog.h"
 #include "ui/dialogs/preview_dialog.h"
 #include "ui/dialogs/schedule_dialog.h"
 #include "ui/dialogs/staging_dialog.h"
@@ -76,6 +77,7 @@ void wireCommands(AppState& state) {
   state.commands[cmdSchedule] = [&state] { showSchedule(state, state.mainWindow); };
   state.commands[cmdImportRules] = [&state] { importRules(state); };
   state.commands[cmdExclusions] = [&state] { showExclusions(state, state.mainWindow); };
+  state.commands[cmdOldFileDays] = [&state] { showOldFileDays(state, state.mainWindow); };
 }
 
 void showStartTexts(AppState& state, bool autoStartOn) {
@@ -94,6 +96,7 @@ void showStartTexts(AppState& state, bool autoStartOn) {
   setMenuEnabled(state.confirmAction, !policy.ConfirmClean);
   setMenuEnabled(state.recentAction, !policy.RecentGuard);
   setMenuEnabled(state.purgeAction, !policy.AutoPurge);
+  setMenuEnabled(state.oldDaysAction, !policy.OldFileDays);
   updateSummary(state);
 }
 

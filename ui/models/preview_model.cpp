@@ -73,9 +73,17 @@ void PreviewModel::cellText(size_t row, int column, wchar_t* out, size_t room) c
     case timeColumn:
       if (known) writeLocalTime(r.batch->files.modTime(r.index), out, room);
       break;
-    case actionColumn:
-      copyCut(previewActionText(r.batch->actions[r.index]), out, room);
+    case actionColumn: {
+      const std::wstring_view action = previewActionText(r.batch->actions[r.index]);
+      const std::wstring_view note = r.batch->note(r.index);
+      if (note.empty()) {
+        copyCut(action, out, room);
+      } else {
+        scratch_.assign(action).append(L" · ").append(note);
+        copyCut(scratch_, out, room);
+      }
       break;
+    }
   }
 }
 
@@ -118,7 +126,10 @@ void PreviewModel::sortRows(size_t from) {
     switch (sortColumn_) {
       case sizeColumn: return x.batch->files.fileSize(x.index) < y.batch->files.fileSize(y.index);
       case timeColumn: return x.batch->files.modTime(x.index) < y.batch->files.modTime(y.index);
-      case actionColumn: return x.batch->actions[x.index] < y.batch->actions[y.index];
+      case actionColumn:  // the action, then its note: a chat account's files together
+        if (x.batch->actions[x.index] != y.batch->actions[y.index])
+          return x.batch->actions[x.index] < y.batch->actions[y.index];
+        return x.batch->note(x.index) < y.batch->note(y.index);
       default: return byPath(a, b);
     }
   };
