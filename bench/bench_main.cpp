@@ -18,7 +18,8 @@ constexpr wchar_t kUsage[] =
     L"  figures: scan DIR | scan-one-thread DIR | scan-excluded DIR N | scan-raw DIR | collect DIR | stage DIR | stage-raw DIR | delete DIR |\n"
     L"           delete-as-on-windows DIR | delete-raw DIR | manifest-save N | manifest-text N |\n"
     L"           manifest-write-raw N | manifest-load | manifest-read-raw | rules-load FILE |\n"
-    L"           rule-scan DIR | preview-window DIR | ui-roundtrip DIR\n";
+    L"           rule-scan DIR | preview-window DIR | ui-roundtrip DIR | map-layout N | map-repaint N |\n"
+    L"           map-roundtrip DIR\n";
 
 bool is(const wchar_t* a, const wchar_t* b) { return std::wcscmp(a, b) == 0; }
 
@@ -61,6 +62,9 @@ int wmain(int argc, wchar_t** argv) {
   else if (is(figure, L"rule-scan")) report = engineRuleScan(arg);
   else if (is(figure, L"preview-window")) report = previewWindow(arg);
   else if (is(figure, L"ui-roundtrip")) report = uiRoundTrip(arg);
+  else if (is(figure, L"map-layout")) report = treemapLayout(count);
+  else if (is(figure, L"map-repaint")) report = treemapRepaint(count);
+  else if (is(figure, L"map-roundtrip")) report = spaceRoundTrip(arg);
   else {
     std::fwprintf(stderr, L"%ls", kUsage);
     return 2;

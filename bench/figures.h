@@ -36,6 +36,13 @@ Report previewWindow(const std::wstring& folder);
 // The UI thread's round trip while the window program scans `folder`:
 // the worst and the median wait of a step posted every 10 ms.
 Report uiRoundTrip(const std::wstring& folder);
+// The treemap of an in-memory size tree of `files` files laid out whole at
+// 1360×960 (`picture_us`: the window's picture of it, layout and cushions).
+Report treemapLayout(int64_t files);
+// A full repaint of that map from its cached picture: a paint's median.
+Report treemapRepaint(int64_t files);
+// The UI thread's round trip while the space map walks `folder`.
+Report spaceRoundTrip(const std::wstring& folder);
 
 Report rawScan(const std::wstring& folder);
 // Moves every file below `folder` into the staging layout of batch "raw".

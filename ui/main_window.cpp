@@ -25,6 +25,8 @@
 #include "ui/owned_window.h"
 #include "ui/rules_texts.h"
 #include "ui/scan_flow.h"
+#include "ui/dialogs/space_window.h"
+#include "ui/space_texts.h"
 #include "ui/startup_rules.h"
 #include "ui/status.h"
 #include "ui/texts.h"
@@ -129,7 +131,8 @@ bool MainWindow::create(HWND window) {
   state_.cleanButton = button(kCleanText, cmdClean);
   state_.stagingButton = button(kStagingTitle, cmdStaging);
   state_.footerLabel = label(L"", FontRole::window, ::GetSysColor(COLOR_WINDOWTEXT), kStripBack);
-  state_.driveBand = createDriveBand(window);  // without it the window works as before
+  // A click on a drive maps it; without the band the window works as before.
+  state_.driveBand = createDriveBand(window, [this](const std::wstring& drive) { showSpaceMap(state_, window_, drive); });
   if (!image_ || !title || !state_.statusLabel || !state_.summaryLabel || !hint || !state_.catTable ||
       !state_.progressBar || !state_.footerLabel || buttons_.size() != 4) {
     return false;
@@ -210,6 +213,7 @@ HMENU MainWindow::buildMenus() {
   ::AppendMenuW(file, MF_STRING, cmdClean, kCleanText);
   ::AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
   ::AppendMenuW(file, MF_STRING, cmdStaging, kStagingTitle);
+  ::AppendMenuW(file, MF_STRING, cmdSpaceMap, kSpaceMenuText);
   ::AppendMenuW(file, MF_STRING, cmdOpenDataDir, kOpenDataDirText);
   ::AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
   ::AppendMenuW(file, MF_STRING, cmdExit, kExitText);

@@ -4,6 +4,7 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <optional>
 #include <vector>
 
 #include "desktop/icons.h"
@@ -22,6 +23,7 @@
 #include "ui/app_state.h"
 #include "ui/clean_flow.h"
 #include "ui/scan_flow.h"
+#include "ui/dialogs/space_window.h"
 #include "ui/commands.h"
 #include "ui/help_dialog.h"
 #include "ui/main_view.h"
@@ -76,6 +78,7 @@ void wireCommands(AppState& state) {
   state.commands[cmdSchedule] = [&state] { showSchedule(state, state.mainWindow); };
   state.commands[cmdImportRules] = [&state] { importRules(state); };
   state.commands[cmdExclusions] = [&state] { showExclusions(state, state.mainWindow); };
+  state.commands[cmdSpaceMap] = [&state] { showSpaceMap(state, state.mainWindow, L""); };
 }
 
 void showStartTexts(AppState& state, bool autoStartOn) {
@@ -147,6 +150,10 @@ int runWindowProgram() {
     ::ShowWindow(window, SW_SHOWNORMAL);
     ::UpdateWindow(window);
   }
+  // Ravelmoss.exe --space [PATH]: the space map over the window, once its
+  // loop runs.
+  if (std::optional<std::wstring> space = spaceMapFromArgs(commandLineArgs()))
+    state.queue.post([&state, path = *space] { showSpaceMap(state, state.mainWindow, path); });
   return runMessageLoop(state);
 }
 

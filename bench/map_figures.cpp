@@ -1,0 +1,189 @@
+// The space map's figures: the treemap layout of a size tree of a million
+// files (built in memory, so the figure is the layout's alone), a full
+// repaint of the map from its cached picture at 1360×960, and the UI
+// thread's round trip while the window walks a tree on disk.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/figures.h"
+#include "engine/space_tree.h"
+#include "ui/app_state.h"
+#include "ui/controls/treemap_view.h"
+#include "ui/dialogs/space_window.h"
+#include "ui/models/space_map_model.h"
+
+namespace ravel::bench {
+
+namespace {
+
+constexpr int kMapWidth = 1360, kMapHeight = 960;
+
+// A walked tree of `files` files without the disk: 100 folders of 100
+// folders, the files spread over them, sizes from bytes to gigabytes and
+// twenty types.
+std::unique_ptr<SpaceTree> memoryTree(int64_t files) {
+  auto tree = std::make_unique<SpaceTree>(L"C:\\bench");
+  constexpr int kFolders = 100;
+  std::vector<std::wstring> names;
+  std::vector<NewSpaceEntry> entries;
+  const auto add = [&](SpaceIndex parent, int count, bool folder, uint32_t& seed) {
+    names.clear();
+    entries.clear();
+    static const wchar_t* const types[] = {L".mp4", L".jpg", L".dll", L".exe", L".log", L".zip", L".iso",
+                                           L".txt", L".png", L".pdf", L".docx", L".vhdx", L".tmp", L".cab",
+                                           L".msi", L".json", L".dat", L".bin", L".mkv", L""};
+    for (int i = 0; i < count; ++i) names.push_back((folder ? L"d" : L"f") + std::to_wstring(100000 + i) +
+                                                    (folder ? L"" : types[i % 20]));
+    for (int i = 0; i < count; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      const int64_t size = folder ? 0 : int64_t((seed >> 8) % 4096 + 1) << ((seed >> 4) % 20);
+      entries.push_back({names[i], folder ? SpaceKind::folder : SpaceKind::file, size, 0, 0});
+    }
+    return tree->addChildren(parent, entries);
+  };
+  uint32_t seed = 7;
+  const SpaceIndex top = add(kSpaceRoot, kFolders, true, seed);
+  const int64_t perFolder = std::max<int64_t>(1, files / (kFolders * kFolders));
+  int64_t placed = 0;
+  for (int a = 0; a < kFolders; ++a) {
+    const SpaceIndex middle = add(top + a, kFolders, true, seed);
+    for (int b = 0; b < kFolders; ++b) {
+      const int64_t count = a == kFolders - 1 && b == kFolders - 1 ? files - placed : std::min(perFolder, files - placed);
+      if (count > 0) add(middle + b, static_cast<int>(count), false, seed);
+      placed += std::max<int64_t>(count, 0);
+      tree->markComplete(middle + b);
+    }
+    tree->markComplete(top + a);
+  }
+  tree->markComplete(kSpaceRoot);
+  tree->setState(SpaceWalkState::done);
+  return tree;
+}
+
+}  // namespace
+
+Report treemapLayout(int64_t files) {
+  const std::unique_ptr<SpaceTree> tree = memoryTree(files);
+  SpaceTypeColours colours;
+  Stopwatch typing;
+  colours.catchUp(*tree);
+  const double typesSeconds = typing.seconds();
+  const SpaceMapSource source(*tree, colours);
+  TreemapLayout layout;
+  Measurement m;
+  layout.layout(source, kSpaceRoot, kMapWidth, kMapHeight);  // every file, however small
+  Report r = m.report(files);
+  r.extra.emplace_back("tiles", static_cast<int64_t>(layout.tiles().size()));
+  r.extra.emplace_back("types_us", static_cast<int64_t>(typesSeconds * 1e6));
+  // What the window makes off the UI thread: the layout cut at a few
+  // pixels, and the cushions painted.
+  Stopwatch picture;
+  SpaceTypeColours fresh;
+  const auto drawn = drawSpaceMap(*tree, fresh, kSpaceRoot, kMapWidth, kMapHeight);
+  r.extra.emplace_back("picture_us", static_cast<int64_t>(picture.seconds() * 1e6));
+  r.extra.emplace_back("picture_tiles", static_cast<int64_t>(drawn->layout.tiles().size()));
+  return r;
+}
+
+Report treemapRepaint(int64_t files) {
+  const std::unique_ptr<SpaceTree> tree = memoryTree(files);
+  SpaceTypeColours colours;
+  std::shared_ptr<const SpaceMapPicture> picture = drawSpaceMap(*tree, colours, kSpaceRoot, kMapWidth, kMapHeight);
+  WNDCLASSEXW frame{sizeof frame};
+  frame.lpfnWndProc = ::DefWindowProcW;
+  frame.hInstance = ::GetModuleHandleW(nullptr);
+  frame.lpszClassName = L"RavelmossBenchFrame";
+  ::RegisterClassExW(&frame);
+  HWND host = ::CreateWindowExW(0, frame.lpszClassName, L"map", WS_POPUP | WS_VISIBLE, 0, 0, kMapWidth, kMapHeight,
+                                nullptr, nullptr, frame.hInstance, nullptr);
+  HWND view = createTreemapView(host, 1, {});
+  if (!host || !view) return Report{};
+  ::MoveWindow(view, 0, 0, kMapWidth, kMapHeight, TRUE);
+  setTreemapImage(view, picture);
+  setTreemapOutline(view, picture->layout.tiles().size() / 2);
+  ::UpdateWindow(view);
+  std::vector<double> paintsUs;
+  Measurement m;
+  for (int i = 0; i < 200; ++i) {
+    Stopwatch paint;
+    ::InvalidateRect(view, nullptr, FALSE);
+    ::UpdateWindow(view);
+    ::GdiFlush();
+    paintsUs.push_back(paint.seconds() * 1e6);
+  }
+  Report r = m.report(files);
+  std::sort(paintsUs.begin(), paintsUs.end());
+  r.seconds = paintsUs[paintsUs.size() / 2] / 1e6;  // a paint's median
+  r.extra.emplace_back("median_us", static_cast<int64_t>(paintsUs[paintsUs.size() / 2]));
+  r.extra.emplace_back("worst_us", static_cast<int64_t>(paintsUs.back()));
+  ::DestroyWindow(host);
+  return r;
+}
+
+Report spaceRoundTrip(const std::wstring& folder) {
+  using Clock = std::chrono::steady_clock;
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES | ICC_TAB_CLASSES};
+  ::InitCommonControlsEx(&icc);
+  AppState& state = app();
+  Settings settings;
+  state.settings = &settings;
+  // The queue's steps run on a window of this thread; the map is modal over it.
+  WNDCLASSEXW frame{sizeof frame};
+  frame.lpfnWndProc = [](HWND w, UINT message, WPARAM wp, LPARAM lp) -> LRESULT {
+    if (message == kRunStepsMessage) {
+      app().queue.runPending();
+      return 0;
+    }
+    return ::DefWindowProcW(w, message, wp, lp);
+  };
+  frame.hInstance = ::GetModuleHandleW(nullptr);
+  frame.lpszClassName = L"RavelmossBenchOwner";
+  ::RegisterClassExW(&frame);
+  HWND owner = ::CreateWindowExW(0, frame.lpszClassName, L"owner", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200, nullptr,
+                                 nullptr, frame.hInstance, nullptr);
+  state.queue.attach(owner);
+  std::vector<double> waitsMs;  // the UI thread's alone
+  std::atomic<bool> done{false};
+  std::thread prober([&] {
+    while (!done.load()) {
+      const Clock::time_point posted = Clock::now();
+      state.queue.post([&waitsMs, posted] {
+        waitsMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - posted).count());
+      });
+      ::Sleep(10);
+    }
+  });
+  Measurement m;
+  HWND map = openSpaceMap(state, owner, folder);
+  MSG msg;
+  while (map && ::IsWindow(map) && !spaceMapSettled(map) && ::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+  }
+  const SpaceTree* tree = map ? spaceMapTree(map) : nullptr;
+  Report r = m.report(tree ? tree->fileCount(kSpaceRoot) : 0);
+  done = true;
+  prober.join();
+  if (map) ::DestroyWindow(map);
+  state.queue.detach();
+  ::DestroyWindow(owner);
+
+  std::sort(waitsMs.begin(), waitsMs.end());
+  const auto us = [](double ms) { return static_cast<int64_t>(ms * 1000); };
+  r.extra.emplace_back("samples", static_cast<int64_t>(waitsMs.size()));
+  if (!waitsMs.empty()) {
+    r.extra.emplace_back("worst_us", us(waitsMs.back()));
+    r.extra.emplace_back("median_us", us(waitsMs[waitsMs.size() / 2]));
+  }
+  return r;
+}
+
+}  // namespace ravel::bench
