@@ -104,7 +104,9 @@ TEST(TreemapLayout, SizesOfZeroGetNoTile) {
   std::set<uint32_t> laidOut;
   for (const TreemapTile& t : map.tiles()) laidOut.insert(t.node);
   for (uint32_t node = 0; node < tree.count(); ++node) {
-    if (tree.size(node) == 0) EXPECT_FALSE(laidOut.count(node)) << "node " << node;
+    if (tree.size(node) == 0) {
+      EXPECT_FALSE(laidOut.count(node)) << "node " << node;
+    }
   }
 
   // A tree of nothing but empty entries is its root alone.
