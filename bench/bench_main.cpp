@@ -15,7 +15,7 @@ namespace {
 constexpr wchar_t kUsage[] =
     L"usage: ravelmoss-bench DATA FIGURE [ARG]\n"
     L"  DATA is the folder LOCALAPPDATA points to for the run (the data folder is DATA\\Ravelmoss)\n"
-    L"  figures: scan DIR | scan-one-thread DIR | scan-excluded DIR N | scan-raw DIR | collect DIR | stage DIR | stage-raw DIR | delete DIR |\n"
+    L"  figures: scan DIR | scan-one-thread DIR | scan-excluded DIR N | scan-raw DIR | collect DIR | space DIR | stage DIR | stage-raw DIR | delete DIR |\n"
     L"           delete-as-on-windows DIR | delete-raw DIR | manifest-save N | manifest-text N |\n"
     L"           manifest-write-raw N | manifest-load | manifest-read-raw | rules-load FILE |\n"
     L"           rule-scan DIR | preview-window DIR | ui-roundtrip DIR | map-layout N | map-repaint N |\n"
@@ -43,6 +43,7 @@ int wmain(int argc, wchar_t** argv) {
   else if (is(figure, L"scan-excluded")) report = engineScanExcluded(arg, argc > 4 ? std::wcstoll(argv[4], nullptr, 10) : 0);
   else if (is(figure, L"scan-raw")) report = rawScan(arg);
   else if (is(figure, L"collect")) report = engineCollect(arg);
+  else if (is(figure, L"space")) report = engineSpace(arg);
   else if (is(figure, L"stage")) report = engineClean(arg, true);
   else if (is(figure, L"stage-raw")) report = rawStage(arg);
   else if (is(figure, L"delete")) report = engineClean(arg, false);

@@ -18,6 +18,9 @@ Report engineScan(const std::wstring& folder, unsigned threads = 0);
 // tree, so that every file is still weighed and only the judging costs.
 Report engineScanExcluded(const std::wstring& folder, int64_t entries);
 Report engineCollect(const std::wstring& folder);
+// The space map's size tree of the tree at `folder`, walked as the
+// programs walk it; reports the tree's own bytes beside the peak memory.
+Report engineSpace(const std::wstring& folder);
 // A clean run of one category (staged or direct) over `folder`; the data
 // folder is wherever LOCALAPPDATA points.
 Report engineClean(const std::wstring& folder, bool stage);

@@ -96,6 +96,13 @@ def main(results, out, command, rounds):
             target("collect ≤ 60 B/file peak memory (%s files)" % "{:,.0f}".format(n), mem / n, 60, "B/file")
             break
 
+    for size, label in (("200,000", "space200k"), ("1,000,000", "space1m")):
+        row("space map's size tree, %s-file tree (walkSpace)" % size, label + ".engine", per_file=True)
+    grown = [median(runs, l + ".engine", k) for l in ("space200k", "space1m") for k in ("peak_ws", "files")]
+    if None not in grown and grown[3] > grown[1]:
+        target("space map ≤ 64 B/file (peak memory growth from 200,000 to 1,000,000 files)",
+               (grown[2] - grown[0]) / (grown[3] - grown[1]), 64, "B/file")
+
     for n, text in ((2000, "2,000"), (20000, "20,000")):
         row("stage %s files into a batch (runClean, staged)" % text, "stage%d.engine" % n, "stage%d.raw" % n,
             "stage%d.native" % n)

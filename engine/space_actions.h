@@ -31,7 +31,7 @@ struct SpaceActionResult {
   int64_t files = 0;   // files moved or deleted
   int64_t bytes = 0;   // their sizes
   int64_t failed = 0;  // files (or folders) that stayed
-  std::vector<Error> errors;  // the first few failures, for the report
+  std::wstring error;  // the first failure, in words; empty when none
   // The paths given that are gone now, whole: what the map drops.
   std::vector<std::wstring> gone;
 };

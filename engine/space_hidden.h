@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/shadow_storage.h"
 #include "engine/space_tree.h"
 #include "fs/drive_space.h"
 
@@ -31,14 +32,8 @@ struct HiddenConsumer {
   std::vector<UnreadableFolder> unreadable;
 };
 
-// The shadow-copy storage of a volume, from the Volume Shadow Copy service.
-struct ShadowStorage {
-  std::optional<int64_t> used;  // bytes; none when it could not be asked
-  std::wstring problem;         // why not: elevation missing, the service unavailable
-};
-
-// Asks the system for the drive's ("C:") shadow-copy storage in use.
-ShadowStorage measureShadowStorage(std::wstring_view drive);
+// The system drive's root ("C:\"), from where the system says Windows is.
+std::wstring systemDriveRoot();
 
 // True when `root` (as spaceRootPath gives it) is the system drive's root.
 bool isSystemDriveRoot(std::wstring_view root);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/space_tree.h"
 #include "engine/walk.h"
@@ -39,5 +40,11 @@ std::shared_ptr<SpaceTree> newSpaceTree(const std::wstring& root);
 // Walks the tree's root and fills the tree. Ends with the tree's state set
 // to done, cancelled or failed; returns that state.
 SpaceWalkState walkSpace(SpaceTree& tree, const WalkControl& control = {});
+
+// After an action: which of the `chosen` entries, or of the entries below
+// them, are no longer on the disk (the topmost of each gone subtree), for
+// the map to drop. Asks the disk: run it on a worker, then drop on the
+// thread that reads the tree.
+std::vector<SpaceIndex> entriesGone(const SpaceTree& tree, const std::vector<SpaceIndex>& chosen);
 
 }  // namespace ravel

@@ -45,6 +45,8 @@ std::wstring knownUserFolder(UserFolder folder) {
     case UserFolder::pictures: return knownFolder(FOLDERID_Pictures);
     case UserFolder::music: return knownFolder(FOLDERID_Music);
     case UserFolder::videos: return knownFolder(FOLDERID_Videos);
+    case UserFolder::profile: return knownFolder(FOLDERID_Profile);
+    case UserFolder::profiles: return knownFolder(FOLDERID_UserProfiles);
   }
   return {};
 }

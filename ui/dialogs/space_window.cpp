@@ -66,14 +66,6 @@ struct WindowLink {
   SpaceWindow* window = nullptr;
 };
 
-// The root of the system drive ("C:\"), from the system, not the environment.
-std::wstring systemDriveRoot() {
-  wchar_t folder[MAX_PATH] = {};
-  const UINT n = ::GetSystemWindowsDirectoryW(folder, MAX_PATH);
-  std::wstring drive = n > 0 && n < MAX_PATH ? driveOf(folder) : L"";
-  return (drive.empty() ? std::wstring(L"C:") : drive) + L"\\";
-}
-
 // The fixed drives, "C:\" first if there.
 std::vector<std::wstring> fixedDriveRoots() {
   std::vector<std::wstring> roots;
@@ -132,10 +124,11 @@ class SpaceWindow : LaidOutWindow {
   void drawLegend(const DRAWITEMSTRUCT& item);
 
   // The selection and its actions.
+  std::vector<SpaceIndex> selectedEntries() const;
   SpaceSelection selection() const;
   void act(SpaceAction action);
   void contextMenu(POINT screen);
-  void actionDone(const std::shared_ptr<SpaceTree>& tree, const std::vector<std::wstring>& gone);
+  void actionDone(const std::shared_ptr<SpaceTree>& tree, std::vector<SpaceIndex> chosen);
   void applyDrops();
   bool actionKey(UINT key);
 
@@ -176,7 +169,7 @@ class SpaceWindow : LaidOutWindow {
   bool hiddenFor_ = false;  // the root is the system drive's
   bool listing_ = false, listAgain_ = false, listsShown_ = false;
 
-  std::vector<std::wstring> gone_;  // what actions took, waiting for the tasks that read the tree
+  std::vector<SpaceIndex> gone_;  // what actions took, waiting for the tasks that read the tree
   bool acting_ = false;
 };
 
@@ -725,10 +718,9 @@ void SpaceWindow::drawLegend(const DRAWITEMSTRUCT& item) {
 
 // The map and the tree share one selection; the largest files have their
 // own, used while their list has the focus.
-SpaceSelection SpaceWindow::selection() const {
-  SpaceSelection s;
-  if (!tree_) return s;
+std::vector<SpaceIndex> SpaceWindow::selectedEntries() const {
   std::vector<SpaceIndex> entries;
+  if (!tree_) return entries;
   if (::GetFocus() == largestList_) {
     for (int row = ListView_GetNextItem(largestList_, -1, LVNI_SELECTED); row >= 0;
          row = ListView_GetNextItem(largestList_, row, LVNI_SELECTED)) {
@@ -737,8 +729,13 @@ SpaceSelection SpaceWindow::selection() const {
   } else if (selected_ != kNoSpaceEntry) {
     entries.push_back(selected_);
   }
-  for (SpaceIndex e : entries) {
-    if (tree_->has(e, spaceFlag::removed)) continue;
+  std::erase_if(entries, [this](SpaceIndex e) { return tree_->has(e, spaceFlag::removed); });
+  return entries;
+}
+
+SpaceSelection SpaceWindow::selection() const {
+  SpaceSelection s;
+  for (SpaceIndex e : selectedEntries()) {
     s.paths.push_back(tree_->path(e));
     s.files += tree_->fileCount(e);
     s.bytes += tree_->size(e);
@@ -753,29 +750,36 @@ void SpaceWindow::act(SpaceAction action) {
   if (action == SpaceAction::copyPath && !chosen.paths.empty()) ::SetWindowTextW(status_, copiedText(chosen.paths.front()).c_str());
   const std::shared_ptr<WindowLink> link = link_;
   const bool started = runSpaceAction(state_, window_, action, chosen,
-                                      [link, tree = tree_](const std::vector<std::wstring>& gone) {
-                                        if (link->window) link->window->actionDone(tree, gone);
+                                      [link, tree = tree_, entries = selectedEntries()] {
+                                        if (link->window) link->window->actionDone(tree, entries);
                                       });
   if (started && changes && link->window) acting_ = true;
 }
 
-void SpaceWindow::actionDone(const std::shared_ptr<SpaceTree>& tree, const std::vector<std::wstring>& gone) {
+// Asks the disk which of the chosen entries (or entries below them) left,
+// whatever the action's report said, on a task.
+void SpaceWindow::actionDone(const std::shared_ptr<SpaceTree>& tree, std::vector<SpaceIndex> chosen) {
   acting_ = false;
   if (tree != tree_) return;
-  gone_.insert(gone_.end(), gone.begin(), gone.end());
-  applyDrops();
+  startTask(
+      state_.queue,
+      [&state = state_, link = link_, tree, chosen = std::move(chosen)] {
+        auto gone = std::make_shared<std::vector<SpaceIndex>>(entriesGone(*tree, chosen));
+        state.queue.post([link, tree, gone] {
+          SpaceWindow* w = link->window;
+          if (!w || w->tree_ != tree) return;
+          w->gone_.insert(w->gone_.end(), gone->begin(), gone->end());
+          w->applyDrops();
+        });
+      },
+      failureBox(state_));
 }
 
 // Takes what the actions removed out of the tree once no task reads it,
 // and shows the tree, the map and the lists without it.
 void SpaceWindow::applyDrops() {
   if (gone_.empty() || drawing_ || listing_ || walking_ || !tree_) return;
-  for (const std::wstring& path : gone_) {
-    const std::optional<std::wstring_view> relative = relativeBelow(path, tree_->rootPath());
-    if (!relative) continue;  // the root itself stays: a map needs one
-    const SpaceIndex e = tree_->find(*relative);
-    if (e != kNoSpaceEntry) (void)tree_->drop(e);  // false: dropped already
-  }
+  for (SpaceIndex e : gone_) (void)tree_->drop(e);  // false: the root, or dropped already
   gone_.clear();
   if (selected_ != kNoSpaceEntry && tree_->has(selected_, spaceFlag::removed)) selected_ = tree_->parent(selected_);
   for (SpaceIndex z = zoom_; z != kNoSpaceEntry; z = tree_->parent(z)) {

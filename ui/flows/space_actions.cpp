@@ -61,11 +61,10 @@ bool runSpaceAction(AppState& state, HWND owner, SpaceAction action, const Space
     showMessage(state, owner, why, actionTitle(title), MB_OK | MB_ICONWARNING);
   };
   // A report in a box over the owner when the task ends, then the map's step.
-  auto finish = [&state, owner, done](const wchar_t* title, std::wstring report, std::vector<std::wstring> gone,
-                                      bool failed) {
+  auto finish = [&state, owner, done](const wchar_t* title, const std::wstring& report, bool failed) {
     showMessage(state, ::IsWindow(owner) ? owner : state.mainWindow, report, actionTitle(title),
                 MB_OK | (failed ? MB_ICONWARNING : MB_ICONINFORMATION));
-    if (done) done(gone);
+    if (done) done();
   };
   const FailedStep failed = failureBox(state);
 
@@ -88,13 +87,13 @@ bool runSpaceAction(AppState& state, HWND owner, SpaceAction action, const Space
             state.queue.post([result, finish] {
               const SpaceActionResult& moved = result->moved;
               if (!result->refused.empty()) {
-                finish(kStageAction, result->refused, {}, true);
+                finish(kStageAction, result->refused, true);
                 return;
               }
               finish(kStageAction,
                      stagedReport(moved.files, moved.bytes, result->batch ? result->batch->ID : L"", moved.failed,
-                                  firstError(moved.errors)),
-                     moved.gone, moved.failed > 0);
+                                  moved.error),
+                     moved.failed > 0);
             });
           },
           failed);
@@ -111,7 +110,7 @@ bool runSpaceAction(AppState& state, HWND owner, SpaceAction action, const Space
               finish(kRecycleAction,
                      recycledReport(static_cast<int64_t>(result->gone.size()),
                                     static_cast<int64_t>(result->errors.size()), firstError(result->errors)),
-                     result->gone, !result->errors.empty());
+                     !result->errors.empty());
             });
           },
           failed);
@@ -130,8 +129,8 @@ bool runSpaceAction(AppState& state, HWND owner, SpaceAction action, const Space
             auto result = std::make_shared<SpaceActionResult>(deleteForGood(paths));
             state.queue.post([result, finish] {
               finish(kDeleteAction,
-                     deletedReport(result->files, result->bytes, result->failed, firstError(result->errors)),
-                     result->gone, result->failed > 0);
+                     deletedReport(result->files, result->bytes, result->failed, result->error),
+                     result->failed > 0);
             });
           },
           failed);

@@ -24,9 +24,9 @@ struct SpaceSelection {
   int64_t bytes = 0;
 };
 
-// Called on the UI thread once a task has ended, with the paths of the
-// selection that are gone now (none for the actions that change nothing).
-using SpaceActionDone = std::function<void(const std::vector<std::wstring>& gone)>;
+// Called on the UI thread once an action's task has ended and its report
+// was shown; the map then asks the disk what is gone.
+using SpaceActionDone = std::function<void()>;
 
 // Runs the action, its boxes owned by `owner`. False when nothing was
 // started (refused, not confirmed, or nothing chosen); `done` then never runs.
