@@ -99,7 +99,7 @@ class SpaceWindow : LaidOutWindow {
  private:
   bool create(HWND window);
   HWND child(const wchar_t* className, const wchar_t* text, DWORD style, UINT id, DWORD exStyle = 0);
-  HWND list(UINT id, const wchar_t* const* titles, int columns, bool multiple);
+  HWND list(UINT id, const wchar_t* const* titles, int columns, unsigned rightAligned, bool multiple);
   void applyDpi();
   void relayout();
   void fitColumns();
@@ -178,7 +178,8 @@ HWND SpaceWindow::child(const wchar_t* className, const wchar_t* text, DWORD sty
                            reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), ::GetModuleHandleW(nullptr), nullptr);
 }
 
-HWND SpaceWindow::list(UINT id, const wchar_t* const* titles, int columns, bool multiple) {
+// A virtual report list; columns whose bit is set in `rightAligned` hold figures.
+HWND SpaceWindow::list(UINT id, const wchar_t* const* titles, int columns, unsigned rightAligned, bool multiple) {
   HWND l = child(WC_LISTVIEWW, L"",
                  WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS | (multiple ? 0 : LVS_SINGLESEL), id,
                  WS_EX_CLIENTEDGE);
@@ -187,7 +188,7 @@ HWND SpaceWindow::list(UINT id, const wchar_t* const* titles, int columns, bool 
   for (int i = 0; i < columns; ++i) {
     LVCOLUMNW col{};
     col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
-    col.fmt = i == 0 ? LVCFMT_LEFT : LVCFMT_RIGHT;
+    col.fmt = (rightAligned >> i & 1) ? LVCFMT_RIGHT : LVCFMT_LEFT;
     col.cx = 100;
     col.pszText = const_cast<wchar_t*>(titles[i]);
     col.iSubItem = i;
@@ -207,7 +208,7 @@ bool SpaceWindow::create(HWND window) {
   tabs_ = child(WC_TABCONTROLW, L"", WS_VISIBLE | WS_TABSTOP, kSpaceTabsId);
   status_ = child(WC_STATICW, L"", WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS | SS_CENTERIMAGE, 0);
 
-  treeList_ = list(kSpaceTreeListId, kSpaceTreeColumns, SpaceRows::columnCount, false);
+  treeList_ = list(kSpaceTreeListId, kSpaceTreeColumns, SpaceRows::columnCount, 0b01110, false);
   map_ = createTreemapView(window, kSpaceMapId,
                            {.hovered =
                                 [this](uint32_t tile) {
@@ -241,10 +242,10 @@ bool SpaceWindow::create(HWND window) {
   ageFilter_ = child(WC_COMBOBOXW, L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kSpaceAgeFilterId);
   typeLabel_ = child(WC_STATICW, kTypeColumns[0], SS_LEFT | SS_CENTERIMAGE, 0);
   typeFilter_ = child(WC_COMBOBOXW, L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kSpaceTypeFilterId);
-  largestList_ = list(kSpaceLargestListId, kLargestColumns, LargestFilesModel::columnCount, true);
-  typesList_ = list(kSpaceTypesListId, kTypeColumns, 4, false);
+  largestList_ = list(kSpaceLargestListId, kLargestColumns, LargestFilesModel::columnCount, 0b0010, true);
+  typesList_ = list(kSpaceTypesListId, kTypeColumns, 4, 0b1100, false);
   hiddenNote_ = child(WC_STATICW, kHiddenWaitText, SS_LEFT | SS_NOPREFIX, 0);
-  hiddenList_ = list(kSpaceHiddenListId, kHiddenColumns, 3, false);
+  hiddenList_ = list(kSpaceHiddenListId, kHiddenColumns, 3, 0b010, false);
   hiddenDetail_ = child(WC_EDITW, L"", WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 0,
                         WS_EX_CLIENTEDGE);
   for (HWND w : {rootCombo_, stop_, progress_, tabs_, status_, treeList_, map_, legend_, ageLabel_, ageFilter_,
@@ -359,6 +360,7 @@ void SpaceWindow::showPage(int page) {
   // The note or the list of the hidden page, as the root has them.
   if (page == hiddenPage) {
     const bool listed = hiddenFor_ && listsShown_;
+    ::ShowWindow(hiddenNote_, listed ? SW_HIDE : SW_SHOW);
     ::ShowWindow(hiddenList_, listed ? SW_SHOW : SW_HIDE);
     ::ShowWindow(hiddenDetail_, listed ? SW_SHOW : SW_HIDE);
   }
@@ -458,6 +460,9 @@ void SpaceWindow::walk(const std::wstring& root) {
   ListView_SetItemCountEx(hiddenList_, 0, 0);
   ::SetWindowTextW(hiddenNote_, hiddenFor_ ? kHiddenWaitText : kNoHiddenText);
   ::SetWindowTextW(hiddenDetail_, L"");
+  ::SendMessageW(typeFilter_, CB_RESETCONTENT, 0, 0);
+  ::SendMessageW(typeFilter_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kAllTypesText));
+  ::SendMessageW(typeFilter_, CB_SETCURSEL, 0, 0);
   walking_ = true;
   ::EnableWindow(stop_, TRUE);
   refreshRows();
@@ -630,7 +635,6 @@ void SpaceWindow::requestLists() {
           ListView_SetItemCountEx(w->typesList_, static_cast<int>(w->types_.size()), 0);
           w->hidden_ = std::move(lists->hidden);
           ListView_SetItemCountEx(w->hiddenList_, static_cast<int>(w->hidden_.size()), 0);
-          if (w->hiddenFor_) ::SetWindowTextW(w->hiddenNote_, L"");
           // The type filter offers the largest types, the choice kept.
           if (::SendMessageW(w->typeFilter_, CB_GETCOUNT, 0, 0) <= 1) {
             for (size_t i = 0; i < w->types_.size() && i < kTypeFilterCount; ++i) {
@@ -1056,7 +1060,11 @@ LRESULT SpaceWindow::handle(HWND window, UINT message, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case WM_ACTIVATE:
-      if (LOWORD(wp) != WA_INACTIVE && treeList_ && !::IsChild(window, ::GetFocus())) ::SetFocus(treeList_);
+      // The focus comes back to the page's first widget that takes it.
+      if (LOWORD(wp) != WA_INACTIVE && !::IsChild(window, ::GetFocus())) {
+        const HWND lists[pageCount] = {treeList_, largestList_, typesList_, hiddenList_};
+        ::SetFocus(::IsWindowVisible(lists[page_]) ? lists[page_] : tabs_);
+      }
       return 0;
     case WM_DPICHANGED:
       moveToSuggestedRect(window, lp);
