@@ -21,6 +21,7 @@
 #include "ui/app_state.h"
 #include "ui/background.h"
 #include "ui/box_layout.h"
+#include "ui/controls/space_cells.h"
 #include "ui/controls/treemap_view.h"
 #include "ui/flows/space_actions.h"
 #include "ui/fonts.h"
@@ -687,35 +688,13 @@ void SpaceWindow::selectEntry(SpaceIndex entry) {
 }
 
 void SpaceWindow::drawLegend(const DRAWITEMSTRUCT& item) {
-  HDC dc = item.hDC;
-  RECT r = item.rcItem;
-  ::FillRect(dc, &r, ::GetSysColorBrush(COLOR_BTNFACE));
-  ::SetBkMode(dc, TRANSPARENT);
-  ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
-  HGDIOBJ oldFont = ::SelectObject(dc, windowFont_.get());
-  const int swatch = dip(12, dpi_), gap = dip(4, dpi_), space = dip(14, dpi_);
-  int x = r.left;
-  const auto key = [&](uint32_t rgb, const std::wstring& text) {
-    SIZE extent{};
-    ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-    if (x + swatch + gap + extent.cx > r.right) return false;
-    const int top = (r.top + r.bottom - swatch) / 2;
-    RECT box{x, top, x + swatch, top + swatch};
-    HBRUSH brush = ::CreateSolidBrush(RGB(rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF));
-    ::FillRect(dc, &box, brush);
-    ::DeleteObject(brush);
-    RECT text_r{x + swatch + gap, r.top, r.right, r.bottom};
-    ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &text_r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    x += swatch + gap + extent.cx + space;
-    return true;
-  };
+  std::vector<LegendKey> keys;
   if (picture_) {
-    for (const auto& ranked : picture_->legend) {
-      if (!key(treemapColour(ranked.colour), typeText(ranked.type))) break;
-    }
-    if (key(kOtherTypeColour, kOtherTypesText)) key(kFolderTileColour, kFolderKeyText);
+    for (const auto& ranked : picture_->legend) keys.push_back({treemapColour(ranked.colour), typeText(ranked.type)});
+    keys.push_back({kOtherTypeColour, kOtherTypesText});
+    keys.push_back({kFolderTileColour, kFolderKeyText});
   }
-  ::SelectObject(dc, oldFont);
+  paintLegend(item.hDC, item.rcItem, windowFont_.get(), keys, dpi_);
 }
 
 // ---- The selection and its actions ----
@@ -845,33 +824,18 @@ std::optional<LRESULT> SpaceWindow::customDraw(NMLVCUSTOMDRAW& draw) {
   if (!shareCell && !colourCell) return CDRF_DODEFAULT;
   RECT cell{};
   ListView_GetSubItemRect(draw.nmcd.hdr.hwndFrom, static_cast<int>(row), draw.iSubItem, LVIR_BOUNDS, &cell);
-  HDC dc = draw.nmcd.hdc;
   const bool selected = ListView_GetItemState(draw.nmcd.hdr.hwndFrom, static_cast<int>(row), LVIS_SELECTED) != 0;
-  ::FillRect(dc, &cell, ::GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-  RECT inner = cell;
-  ::InflateRect(&inner, -dip(3, dpi_), -dip(3, dpi_));
-  if (shareCell && rows_ && row < rows_->count() && tree_->kind(rows_->entry(row)) != SpaceKind::link) {
-    // The bar of the share, then its figure over it.
-    RECT bar = inner;
-    bar.right = bar.left + static_cast<LONG>((inner.right - inner.left) * rows_->share(row));
-    HBRUSH brush = ::CreateSolidBrush(RGB(120, 165, 235));
-    ::FillRect(dc, &bar, brush);
-    ::DeleteObject(brush);
-    wchar_t text[32];
-    rows_->cellText(row, SpaceRows::shareColumn, text, 32);
-    ::SetBkMode(dc, TRANSPARENT);
-    ::SetTextColor(dc, ::GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-    ::DrawTextW(dc, text, -1, &inner, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-  } else if (colourCell && row < types_.size() && colours_ && picture_) {
+  if (shareCell) {
+    wchar_t text[32] = {};
+    const bool figure = rows_ && row < rows_->count() && tree_->kind(rows_->entry(row)) != SpaceKind::link;
+    if (figure) rows_->cellText(row, SpaceRows::shareColumn, text, 32);
+    paintShareCell(draw.nmcd.hdc, cell, figure ? rows_->share(row) : 0, text, selected, dpi_);
+  } else {
     uint16_t colour = static_cast<uint16_t>(treemapPalette().size());
-    for (const auto& ranked : picture_->legend) {
-      if (ranked.type == types_[row].type) colour = ranked.colour;
+    for (const auto& ranked : picture_ ? picture_->legend : std::vector<SpaceTypeColours::Ranked>{}) {
+      if (row < types_.size() && ranked.type == types_[row].type) colour = ranked.colour;
     }
-    const uint32_t rgb = treemapColour(colour);
-    HBRUSH brush = ::CreateSolidBrush(RGB(rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF));
-    inner.right = std::min(inner.right, inner.left + dip(36, dpi_));
-    ::FillRect(dc, &inner, brush);
-    ::DeleteObject(brush);
+    paintSwatchCell(draw.nmcd.hdc, cell, treemapColour(colour), selected, dpi_);
   }
   return CDRF_SKIPDEFAULT;
 }
