@@ -142,6 +142,25 @@ def main(results, out, command, rounds):
                      "%.1f ms, %.1f ms" % (worst / 1000, median(runs, "ui.roundtrip", "median_us") / 1000),
                      "", "", "", "worst of all rounds %.1f ms" % (highest / 1000)))
         target("UI round trip during a 200,000-file scan ≤ 50 ms at its worst", worst / 1000, 50, "ms")
+    layout = median(runs, "map.layout", "seconds")
+    if layout is not None:
+        rows.append(("treemap layout of 1,000,000 files, every file laid out at 1360×960 (%s tiles)"
+                     % "{:,.0f}".format(median(runs, "map.layout", "tiles")), "%.1f ms" % (layout * 1000),
+                     "", "", "", "the window's picture (cut at 6 px², cushions painted) %.1f ms"
+                     % (median(runs, "map.layout", "picture_us") / 1000)))
+        target("treemap layout, 1,000,000 files ≤ 100 ms", layout * 1000, 100, "ms")
+    paint = median(runs, "map.repaint", "median_us")
+    if paint is not None:
+        rows.append(("full repaint of the map at 1360×960 from its cached bitmap: median, worst",
+                     "%.2f ms, %.2f ms" % (paint / 1000, median(runs, "map.repaint", "worst_us") / 1000),
+                     "", "", "", ""))
+        target("full repaint at 1360×960 ≤ 16 ms", paint / 1000, 16, "ms")
+    worst = median(runs, "map.roundtrip", "worst_us")
+    if worst is not None:
+        rows.append(("UI round trip while the space map walks 1,000,000 files: worst, median",
+                     "%.1f ms, %.1f ms" % (worst / 1000, median(runs, "map.roundtrip", "median_us") / 1000),
+                     "", "", "", "worst of all rounds %.1f ms" % (max(runs["map.roundtrip"]["worst_us"]) / 1000)))
+        target("UI round trip during a 1,000,000-file walk ≤ 50 ms at its worst", worst / 1000, 50, "ms")
     row("scan, 200,000-file tree, no exclusion list", "exclusions.none")
     row("  the same, an empty exclusion list", "exclusions.empty", "exclusions.none")
     row("  the same, 50 exclusions (40 folders elsewhere, 10 file types in the tree)", "exclusions.50",
