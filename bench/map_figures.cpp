@@ -6,16 +6,15 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bench/figures.h"
+#include "bench/round_trip_probe.h"
 #include "engine/space_tree.h"
 #include "ui/app_state.h"
+#include "ui/main_window.h"
 #include "ui/controls/treemap_view.h"
 #include "ui/dialogs/space_window.h"
 #include "ui/models/space_map_model.h"
@@ -129,40 +128,18 @@ Report treemapRepaint(int64_t files) {
 }
 
 Report spaceRoundTrip(const std::wstring& folder) {
-  using Clock = std::chrono::steady_clock;
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES | ICC_TAB_CLASSES};
   ::InitCommonControlsEx(&icc);
   AppState& state = app();
   Settings settings;
   state.settings = &settings;
-  // The queue's steps run on a window of this thread; the map is modal over it.
-  WNDCLASSEXW frame{sizeof frame};
-  frame.lpfnWndProc = [](HWND w, UINT message, WPARAM wp, LPARAM lp) -> LRESULT {
-    if (message == kRunStepsMessage) {
-      app().queue.runPending();
-      return 0;
-    }
-    return ::DefWindowProcW(w, message, wp, lp);
-  };
-  frame.hInstance = ::GetModuleHandleW(nullptr);
-  frame.lpszClassName = L"RavelmossBenchOwner";
-  ::RegisterClassExW(&frame);
-  HWND owner = ::CreateWindowExW(0, frame.lpszClassName, L"owner", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200, nullptr,
-                                 nullptr, frame.hInstance, nullptr);
-  state.queue.attach(owner);
-  std::vector<double> waitsMs;  // the UI thread's alone
-  std::atomic<bool> done{false};
-  std::thread prober([&] {
-    while (!done.load()) {
-      const Clock::time_point posted = Clock::now();
-      state.queue.post([&waitsMs, posted] {
-        waitsMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - posted).count());
-      });
-      ::Sleep(10);
-    }
-  });
+  // The map opens over the main window, whose thread runs the queue's steps.
+  HWND window = createMainWindow(state, MainIcons{});
+  if (!window) return Report{};
+  ::ShowWindow(window, SW_SHOWNORMAL);
+  RoundTripProbe probe(state.queue);
   Measurement m;
-  HWND map = openSpaceMap(state, owner, folder);
+  HWND map = openSpaceMap(state, window, folder);
   MSG msg;
   while (map && ::IsWindow(map) && !spaceMapSettled(map) && ::GetMessageW(&msg, nullptr, 0, 0) > 0) {
     ::TranslateMessage(&msg);
@@ -170,19 +147,10 @@ Report spaceRoundTrip(const std::wstring& folder) {
   }
   const SpaceTree* tree = map ? spaceMapTree(map) : nullptr;
   Report r = m.report(tree ? tree->fileCount(kSpaceRoot) : 0);
-  done = true;
-  prober.join();
+  probe.stop();
   if (map) ::DestroyWindow(map);
-  state.queue.detach();
-  ::DestroyWindow(owner);
-
-  std::sort(waitsMs.begin(), waitsMs.end());
-  const auto us = [](double ms) { return static_cast<int64_t>(ms * 1000); };
-  r.extra.emplace_back("samples", static_cast<int64_t>(waitsMs.size()));
-  if (!waitsMs.empty()) {
-    r.extra.emplace_back("worst_us", us(waitsMs.back()));
-    r.extra.emplace_back("median_us", us(waitsMs[waitsMs.size() / 2]));
-  }
+  ::DestroyWindow(window);  // steps still queued are dropped with it
+  probe.report(r);
   return r;
 }
 
