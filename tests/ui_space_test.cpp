@@ -147,6 +147,7 @@ TEST_F(SpaceWindowTest, DeleteForGoodAsksWithCountAndSizeThenTheMapDropsIt) {
   test::writeFile(root + L"\\旧安装包\\c.msi", std::string(1024, 'c'));
   test::writeFile(root + L"\\keep.txt", "keep");
   openMap(root);
+  const SpaceIndex installers = entryOf(root + L"\\旧安装包", root);
 
   // Answered "No": nothing happens.
   answer = IDNO;
@@ -164,12 +165,12 @@ TEST_F(SpaceWindowTest, DeleteForGoodAsksWithCountAndSizeThenTheMapDropsIt) {
   EXPECT_NE(messages[1].text.find(L"已彻底删除：3 个文件"), std::wstring::npos);
   EXPECT_FALSE(test::pathExists(root + L"\\旧安装包"));
   ASSERT_TRUE(pumpMap([&] { return spaceMapSettled(map) && !treeShows(L"旧安装包"); }));
-  EXPECT_TRUE(mapped().has(entryOf(root + L"\\旧安装包", root), spaceFlag::removed));
+  EXPECT_TRUE(mapped().has(installers, spaceFlag::removed));
   EXPECT_EQ(mapped().size(kSpaceRoot), 4);
   // The map's new picture has no tile for it.
   const auto image = treemapImage(view);
   ASSERT_TRUE(image);
-  for (const TreemapTile& t : image->layout.tiles()) EXPECT_NE(t.node, entryOf(root + L"\\旧安装包", root));
+  for (const TreemapTile& t : image->layout.tiles()) EXPECT_NE(t.node, installers);
 }
 
 TEST_F(SpaceWindowTest, DeleteInTheWindowsFolderIsRefused) {
