@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench/measure.h"
-#include "ui/ui_queue.h"
+#include "ui/state/ui_queue.h"
 
 namespace ravel::bench {
 

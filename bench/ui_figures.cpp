@@ -10,9 +10,9 @@
 
 #include "bench/figures.h"
 #include "bench/round_trip_probe.h"
-#include "ui/app_state.h"
-#include "ui/main_window.h"
-#include "ui/scan_flow.h"
+#include "ui/app/main_window.h"
+#include "ui/flows/scan_flow.h"
+#include "ui/state/app_state.h"
 
 namespace ravel::bench {
 

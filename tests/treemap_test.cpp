@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/treemap_layout.h"
-#include "ui/models/treemap_picture.h"
+#include "ui/controls/treemap_picture.h"
 
 namespace ravel {
 namespace {

@@ -19,7 +19,7 @@
 #include "tests/ui_window_fixture.h"
 #include "ui/controls/treemap_view.h"
 #include "ui/dialogs/space_window.h"
-#include "ui/modal_loop.h"
+#include "ui/dialogs/modal_loop.h"
 #include "win/unique_handle.h"
 
 namespace ravel {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "ui/owned_window.h"
+#include "ui/controls/owned_window.h"
 #include "win/gdi_guard.h"
 #include "win/unique_handle.h"
 

@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-#include "ui/models/treemap_picture.h"
+#include "ui/controls/treemap_picture.h"
 
 namespace ravel {
 

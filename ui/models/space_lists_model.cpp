@@ -7,7 +7,7 @@
 
 #include "common/fmt_size.h"
 #include "ui/models/cell_text.h"
-#include "ui/space_texts.h"
+#include "ui/texts/space_texts.h"
 
 namespace ravel {
 

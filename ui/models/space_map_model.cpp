@@ -4,7 +4,7 @@
 #include <numeric>
 
 #include "engine/space_lists.h"
-#include "ui/models/treemap_picture.h"
+#include "ui/controls/treemap_picture.h"
 #include "win/utf.h"
 
 namespace ravel {

@@ -16,7 +16,7 @@
 
 #include "engine/space_tree.h"
 #include "engine/treemap_layout.h"
-#include "ui/models/treemap_picture.h"
+#include "ui/controls/treemap_picture.h"
 
 namespace ravel {
 

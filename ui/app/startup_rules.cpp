@@ -1,0 +1,34 @@
+#include "ui/app/startup_rules.h"
+
+namespace ravel {
+
+bool startHiddenFromArgs(const std::vector<std::wstring>& args, bool traySetting) {
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == L"--tray") return traySetting;
+  }
+  return false;
+}
+
+std::optional<std::wstring> spaceMapFromArgs(const std::vector<std::wstring>& args) {
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i] != L"--space") continue;
+    if (i + 1 < args.size() && args[i + 1].rfind(L"--", 0) != 0) return args[i + 1];
+    return std::wstring();
+  }
+  return std::nullopt;
+}
+
+bool showWindowAtStart(bool startHidden, bool trayIconExists) { return !startHidden || !trayIconExists; }
+
+bool closeHidesWindow(bool traySetting, bool trayIconExists, bool quitting) {
+  return traySetting && trayIconExists && !quitting;
+}
+
+bool migrateAutoStart(Settings& settings) {
+  if (settings.AutoMigrated.load()) return false;
+  settings.AutoStart.store(false);
+  settings.AutoMigrated.store(true);
+  return true;
+}
+
+}  // namespace ravel
