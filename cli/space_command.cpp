@@ -153,7 +153,7 @@ void printTable(const std::string& title, const std::vector<std::vector<std::str
     for (size_t c = 0; c + 1 < row.size(); ++c) widths[c] = std::max(widths[c], characters(row[c]));
   for (const auto& row : rows) {
     std::string line = " ";
-    for (size_t c = 0; c + 1 < row.size(); ++c) line += " " + padLeft(row[c], widths[c]);
+    for (size_t c = 0; c + 1 < row.size(); ++c) line.append(" ").append(padLeft(row[c], widths[c]));
     out(line + "  " + row.back() + "\n");
   }
 }
