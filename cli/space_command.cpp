@@ -14,6 +14,7 @@
 #include "engine/space_lists.h"
 #include "engine/space_walk.h"
 #include "fs/drive_space.h"
+#include "win/long_path.h"
 #include "win/utf.h"
 
 namespace ravel::cli {
@@ -58,14 +59,6 @@ std::string timeText(FileTime t) {
   return formatRfc3339(fromFileTime(t - t % kTicksPerSecond));
 }
 
-std::wstring fullPath(const std::wstring& path) {
-  const DWORD n = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (n == 0) return path;
-  std::wstring full(n, L'\0');
-  const DWORD written = ::GetFullPathNameW(path.c_str(), n, full.data(), nullptr);
-  full.resize(written < n ? written : 0);
-  return full.empty() ? path : full;
-}
 
 struct SpaceReport {
   const SpaceTree& tree;
