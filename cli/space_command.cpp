@@ -14,6 +14,7 @@
 #include "engine/space_lists.h"
 #include "engine/space_walk.h"
 #include "fs/drive_space.h"
+#include "win/long_path.h"
 #include "win/utf.h"
 
 namespace ravel::cli {
@@ -58,14 +59,6 @@ std::string timeText(FileTime t) {
   return formatRfc3339(fromFileTime(t - t % kTicksPerSecond));
 }
 
-std::wstring fullPath(const std::wstring& path) {
-  const DWORD n = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (n == 0) return path;
-  std::wstring full(n, L'\0');
-  const DWORD written = ::GetFullPathNameW(path.c_str(), n, full.data(), nullptr);
-  full.resize(written < n ? written : 0);
-  return full.empty() ? path : full;
-}
 
 struct SpaceReport {
   const SpaceTree& tree;
@@ -153,7 +146,7 @@ void printTable(const std::string& title, const std::vector<std::vector<std::str
     for (size_t c = 0; c + 1 < row.size(); ++c) widths[c] = std::max(widths[c], characters(row[c]));
   for (const auto& row : rows) {
     std::string line = " ";
-    for (size_t c = 0; c + 1 < row.size(); ++c) line += " " + padLeft(row[c], widths[c]);
+    for (size_t c = 0; c + 1 < row.size(); ++c) line.append(" ").append(padLeft(row[c], widths[c]));
     out(line + "  " + row.back() + "\n");
   }
 }

@@ -12,19 +12,13 @@
 #include "common/json_text.h"
 #include "settings/process_policy.h"
 #include "staging/stage_paths.h"
+#include "win/long_path.h"
 #include "win/utf.h"
 
 namespace ravel::cli {
 
 namespace {
 
-std::wstring fullPathOf(const std::wstring& path) {
-  const DWORD n = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (n == 0) return path;
-  std::wstring full(n, L'\0');
-  const DWORD written = ::GetFullPathNameW(path.c_str(), n, full.data(), nullptr);
-  return written > 0 && written < n ? full.substr(0, written) : path;
-}
 
 bool confirmOnConsole(const std::vector<std::wstring>& paths) {
   out("Ravelmoss will move into the staging area (restorable for " + std::to_string(stagingDays()) + " days):\n");
@@ -43,7 +37,7 @@ int stageCommand(const Args& args) {
   if (given.words().empty()) return usageError("missing path");
   const bool json = given.has(L"--json");
   std::vector<std::wstring> paths;
-  for (const std::wstring& word : given.words()) paths.push_back(fullPathOf(word));
+  for (const std::wstring& word : given.words()) paths.push_back(fullPath(word));
   // Every path is checked before anything moves.
   for (const std::wstring& path : paths) {
     if (std::wstring why = stageRefusal(path); !why.empty()) {

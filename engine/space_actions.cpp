@@ -63,6 +63,15 @@ std::wstring deleteRefusal(std::wstring_view path) {
   return {};
 }
 
+scanUnit chosenUnit(const std::wstring& path, FolderCleanup folders) {
+  scanUnit unit;
+  unit.path = path;
+  unit.kind = dirExists(path) ? unitTree : unitFile;
+  unit.exempt = true;
+  unit.folders = unit.kind == unitTree ? folders : FolderCleanup::none;
+  return unit;
+}
+
 SpaceActionResult deleteForGood(const std::vector<std::wstring>& paths, const std::atomic<bool>* cancel,
                                 const std::function<void(int64_t filesDone)>& progress) {
   SpaceActionResult result;
@@ -76,12 +85,7 @@ SpaceActionResult deleteForGood(const std::vector<std::wstring>& paths, const st
       ++result.failed;
       continue;
     }
-    scanUnit unit;
-    unit.path = path;
-    unit.kind = dirExists(path) ? unitTree : unitFile;
-    unit.exempt = true;  // the user chose these files: the recent-files guard is for categories
-    unit.folders = unit.kind == unitTree ? FolderCleanup::everyAndSelf : FolderCleanup::none;
-    units.push_back(std::move(unit));
+    units.push_back(chosenUnit(path, FolderCleanup::everyAndSelf));
   }
   chosen.buildUnits = [units] { return units; };
   CleanControl control;

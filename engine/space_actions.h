@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/category.h"
 #include "win/error.h"
 
 namespace ravel {
@@ -26,6 +27,11 @@ std::wstring stageRefusal(std::wstring_view path);
 
 // Why the path may not be deleted for good, naming it; empty when it may.
 std::wstring deleteRefusal(std::wstring_view path);
+
+// A path the user chose, as a location to walk: a folder as a tree whose
+// own folders go as `folders` says, a file as itself; the recent-files
+// guard, which protects what categories find, does not apply.
+scanUnit chosenUnit(const std::wstring& path, FolderCleanup folders);
 
 struct SpaceActionResult {
   int64_t files = 0;   // files moved or deleted

@@ -40,7 +40,7 @@ const ConsumerText kTexts[] = {
      L"不要手动删除：删掉后，相关程序可能无法修复、更新或卸载。卸载不再需要的程序，它们的副本会随之删除。"},
     {"unseen", L"未能统计的空间",
      L"磁盘已用空间中，扫描没有统计到的部分：无法读取的文件夹、文件系统自身的数据等。",
-     L"以管理员身份重新分析可以看到更多；下面是扫描无法读取的文件夹。"},
+     L"以管理员身份重新分析可以看到更多。"},
 };
 
 HiddenConsumer consumer(std::string_view kind) {
@@ -118,6 +118,7 @@ std::vector<HiddenConsumer> hiddenConsumers(const SpaceTree& tree, const std::op
 
   HiddenConsumer unseen = consumer("unseen");
   unseen.unreadable = tree.unreadableFolders();
+  if (!unseen.unreadable.empty()) unseen.reclaim += L"扫描无法读取下面这些文件夹：";
   if (drive) {
     const int64_t used = drive->Total - drive->Free;
     unseen.size = std::max<int64_t>(0, used - tree.size(kSpaceRoot) - shadow.used.value_or(0));

@@ -47,7 +47,7 @@ class SpaceTree::Chunks {
   void reach(size_t i) {
     while (used_ <= (i >> ChunkBits)) table_[used_++] = new T[kChunk];
   }
-  size_t bytes() const { return used_ * kChunk * sizeof(T) + MaxChunks * sizeof(T*); }
+  size_t bytes() const { return used_ * (kChunk * sizeof(T) + sizeof(T*)); }
 
  private:
   std::unique_ptr<T*[]> table_;
@@ -236,7 +236,7 @@ SpaceIndex SpaceTree::append(SpaceIndex parent, const NewSpaceEntry& n) {
   const SpaceIndex i = count_.load(std::memory_order_relaxed);
   entries_->reach(i);
   Entry& e = entry(i);
-  std::string utf8;
+  std::string& utf8 = scratch_;
   toUtf8(n.name, utf8);
   e.size = n.kind == SpaceKind::file ? n.size : 0;
   e.modTime = n.modTime;

@@ -192,6 +192,7 @@ class SpaceTree {
   std::unique_ptr<Chunks<char, 20, 4096>> names_;
   uint32_t nameEnd_ = 0;     // the arena's next free byte
   uint32_t folderRows_ = 1;  // rows handed out (the root has row 0)
+  std::string scratch_;      // the name being appended, as UTF-8
   std::atomic<SpaceIndex> count_{0};
   std::atomic<SpaceWalkState> state_{SpaceWalkState::walking};
   std::atomic<SpaceIndex> current_{kNoSpaceEntry};

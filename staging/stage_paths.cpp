@@ -18,14 +18,9 @@ StagePathsResult stagePaths(const std::vector<std::wstring>& paths, const std::a
       result.refused = std::move(why);
       return result;
     }
-    scanUnit unit;
-    unit.path = path;
-    unit.kind = dirExists(path) ? unitTree : unitFile;
-    unit.exempt = true;  // the user chose these files: the recent-files guard is for categories
     // Only folders this move empties go: an empty folder that was there
     // before has no place in the batch and could not come back.
-    unit.folders = unit.kind == unitTree ? FolderCleanup::emptiedAndSelf : FolderCleanup::none;
-    units.push_back(std::move(unit));
+    units.push_back(chosenUnit(path, FolderCleanup::emptiedAndSelf));
   }
 
   CategoryList one;

@@ -10,7 +10,7 @@
 namespace ravel {
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;  // keys in the order printed
 
 std::vector<std::string> keysOf(const json& o) {
   std::vector<std::string> keys;
