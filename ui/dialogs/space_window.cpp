@@ -253,8 +253,6 @@ bool SpaceWindow::create(HWND window) {
                  typeLabel_, typeFilter_, largestList_, typesList_, hiddenNote_, hiddenList_, hiddenDetail_}) {
     if (!w) return false;
   }
-  // Under every page's widgets, which share its room.
-  ::SetWindowPos(tabs_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   for (int i = 0; i < pageCount; ++i) {
     TCITEMW item{};
     item.mask = TCIF_TEXT;
@@ -272,7 +270,14 @@ bool SpaceWindow::create(HWND window) {
   top->add(progress_, fixedHint(100, 24), {.stretch = 1});
   layout_ = std::make_unique<Box>(Box::vertical, Margins{9, 9, 9, 6}, 6);
   layout_->add(std::move(top), {.maxHeight = 28});
-  layout_->add(tabs_, fixedHint(400, 200), {.stretch = 1000, .maxHeight = 10000});
+  // The tabs are a strip of their own, the page under it: no widget lies
+  // on another, so the keys go from the tabs into the page in order.
+  layout_->add(tabs_, [tabs = tabs_](unsigned) {
+    RECT r{0, 0, 400, 400};
+    TabCtrl_AdjustRect(tabs, FALSE, &r);
+    return SIZE{0, r.top};
+  });
+  layout_->addSpacer({.stretch = 1000, .maxHeight = 10000});  // the page
   layout_->add(status_, fixedHint(100, 20), {.maxHeight = 20});
 
   auto mapSide = std::make_unique<Box>(Box::vertical, Margins{}, 4);
@@ -320,10 +325,13 @@ void SpaceWindow::applyDpi() {
 void SpaceWindow::relayout() {
   std::vector<PaintedArea> painted;  // the window has no coloured areas
   placeLayout(painted);
-  RECT area{};
-  ::GetWindowRect(tabs_, &area);
-  ::MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&area), 2);
-  TabCtrl_AdjustRect(tabs_, FALSE, &area);
+  // The page takes the room between the tabs and the status line.
+  RECT tabs{}, status{};
+  ::GetWindowRect(tabs_, &tabs);
+  ::GetWindowRect(status_, &status);
+  ::MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&tabs), 2);
+  ::MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&status), 2);
+  const RECT area{tabs.left - dip(6, dpi_), tabs.bottom, tabs.right + dip(6, dpi_), status.top};
   HDWP positions = ::BeginDeferWindowPos(8);
   pages_[page_]->place(area, dpi_, positions, painted);
   if (positions) ::EndDeferWindowPos(positions);
