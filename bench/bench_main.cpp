@@ -16,11 +16,11 @@ constexpr wchar_t kUsage[] =
     L"usage: ravelmoss-bench DATA FIGURE [ARG]\n"
     L"  DATA is the folder LOCALAPPDATA points to for the run (the data folder is DATA\\Ravelmoss)\n"
     L"  figures: scan DIR | scan-one-thread DIR | scan-threads DIR N | scan-slow-listing DIR N | scan-excluded DIR N |\n"
-    L"           scan-raw DIR | scan-raw-threads DIR N | collect DIR | stage DIR | stage-raw DIR | delete DIR |\n"
+    L"           scan-raw DIR | scan-raw-threads DIR N | collect DIR | space DIR | stage DIR | stage-raw DIR | delete DIR |\n"
     L"           delete-as-on-windows DIR | delete-raw DIR | manifest-save N | manifest-text N |\n"
     L"           manifest-write-raw N | manifest-load | manifest-read-raw | rules-load FILE |\n"
     L"           rule-scan DIR | preview-window DIR | ui-roundtrip DIR | duplicates DIR |\n"
-    L"           duplicates-raw LISTFILE\n";
+    L"           duplicates-raw LISTFILE | map-layout N | map-repaint N | map-roundtrip DIR\n";
 
 bool is(const wchar_t* a, const wchar_t* b) { return std::wcscmp(a, b) == 0; }
 
@@ -48,6 +48,7 @@ int wmain(int argc, wchar_t** argv) {
   else if (is(figure, L"scan-raw")) report = rawScan(arg);
   else if (is(figure, L"scan-raw-threads")) report = rawScanThreads(arg, threads);
   else if (is(figure, L"collect")) report = engineCollect(arg);
+  else if (is(figure, L"space")) report = engineSpace(arg);
   else if (is(figure, L"stage")) report = engineClean(arg, true);
   else if (is(figure, L"stage-raw")) report = rawStage(arg);
   else if (is(figure, L"delete")) report = engineClean(arg, false);
@@ -69,6 +70,9 @@ int wmain(int argc, wchar_t** argv) {
   else if (is(figure, L"duplicates-raw")) report = rawDuplicates(arg);
   else if (is(figure, L"preview-window")) report = previewWindow(arg);
   else if (is(figure, L"ui-roundtrip")) report = uiRoundTrip(arg);
+  else if (is(figure, L"map-layout")) report = treemapLayout(count);
+  else if (is(figure, L"map-repaint")) report = treemapRepaint(count);
+  else if (is(figure, L"map-roundtrip")) report = spaceRoundTrip(arg);
   else {
     std::fwprintf(stderr, L"%ls", kUsage);
     return 2;

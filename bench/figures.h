@@ -21,6 +21,9 @@ Report engineScan(const std::wstring& folder, unsigned threads = 0);
 Report engineScanSlowListing(const std::wstring& folder, unsigned threads);
 Report engineScanExcluded(const std::wstring& folder, int64_t entries);
 Report engineCollect(const std::wstring& folder);
+// The space map's size tree of the tree at `folder`, walked as the
+// programs walk it; reports the tree's own bytes beside the peak memory.
+Report engineSpace(const std::wstring& folder);
 // A clean run of one category (staged or direct) over `folder`; the data
 // folder is wherever LOCALAPPDATA points.
 Report engineClean(const std::wstring& folder, bool stage);
@@ -39,6 +42,13 @@ Report previewWindow(const std::wstring& folder);
 // The UI thread's round trip while the window program scans `folder`:
 // the worst and the median wait of a step posted every 10 ms.
 Report uiRoundTrip(const std::wstring& folder);
+// The treemap of an in-memory size tree of `files` files laid out whole at
+// 1360×960 (`picture_us`: the window's picture of it, layout and cushions).
+Report treemapLayout(int64_t files);
+// A full repaint of that map from its cached picture: a paint's median.
+Report treemapRepaint(int64_t files);
+// The UI thread's round trip while the space map walks `folder`.
+Report spaceRoundTrip(const std::wstring& folder);
 
 // The duplicate search over the tree at `folder`, timed after the walk
 // that collects it (whose time it reports as walk_us), with the bytes it

@@ -103,6 +103,13 @@ def main(results, out, command, rounds):
             target("collect ≤ 60 B/file peak memory (%s files)" % "{:,.0f}".format(n), mem / n, 60, "B/file")
             break
 
+    for size, label in (("200,000", "space200k"), ("1,000,000", "space1m")):
+        row("space map's size tree, %s-file tree (walkSpace)" % size, label + ".engine", per_file=True)
+    grown = [median(runs, l + ".engine", k) for l in ("space200k", "space1m") for k in ("peak_ws", "files")]
+    if None not in grown and grown[3] > grown[1]:
+        target("space map ≤ 64 B/file (peak memory growth from 200,000 to 1,000,000 files)",
+               (grown[2] - grown[0]) / (grown[3] - grown[1]), 64, "B/file")
+
     for n, text in ((2000, "2,000"), (20000, "20,000")):
         row("stage %s files into a batch (runClean, staged)" % text, "stage%d.engine" % n, "stage%d.raw" % n,
             "stage%d.native" % n)
@@ -142,6 +149,25 @@ def main(results, out, command, rounds):
                      "%.1f ms, %.1f ms" % (worst / 1000, median(runs, "ui.roundtrip", "median_us") / 1000),
                      "", "", "", "worst of all rounds %.1f ms" % (highest / 1000)))
         target("UI round trip during a 200,000-file scan ≤ 50 ms at its worst", worst / 1000, 50, "ms")
+    layout = median(runs, "map.layout", "seconds")
+    if layout is not None:
+        rows.append(("treemap layout of 1,000,000 files, every file laid out at 1360×960 (%s tiles)"
+                     % "{:,.0f}".format(median(runs, "map.layout", "tiles")), "%.1f ms" % (layout * 1000),
+                     "", "", "", "the window's picture (cut at 6 px², cushions painted) %.1f ms"
+                     % (median(runs, "map.layout", "picture_us") / 1000)))
+        target("treemap layout, 1,000,000 files ≤ 100 ms", layout * 1000, 100, "ms")
+    paint = median(runs, "map.repaint", "median_us")
+    if paint is not None:
+        rows.append(("full repaint of the map at 1360×960 from its cached bitmap: median, worst",
+                     "%.2f ms, %.2f ms" % (paint / 1000, median(runs, "map.repaint", "worst_us") / 1000),
+                     "", "", "", ""))
+        target("full repaint at 1360×960 ≤ 16 ms", paint / 1000, 16, "ms")
+    worst = median(runs, "map.roundtrip", "worst_us")
+    if worst is not None:
+        rows.append(("UI round trip while the space map walks 1,000,000 files: worst, median",
+                     "%.1f ms, %.1f ms" % (worst / 1000, median(runs, "map.roundtrip", "median_us") / 1000),
+                     "", "", "", "worst of all rounds %.1f ms" % (max(runs["map.roundtrip"]["worst_us"]) / 1000)))
+        target("UI round trip during a 1,000,000-file walk ≤ 50 ms at its worst", worst / 1000, 50, "ms")
     row("scan, 200,000-file tree, no exclusion list", "exclusions.none")
     row("  the same, an empty exclusion list", "exclusions.empty", "exclusions.none")
     row("  the same, 50 exclusions (40 folders elsewhere, 10 file types in the tree)", "exclusions.50",
