@@ -34,6 +34,10 @@ constexpr std::string_view kUsage =
     "  exclude [--json]                          the places no scan or clean touches\n"
     "  exclude add PATH[|PATTERN]                never touch PATH (or its files matching PATTERN)\n"
     "  exclude remove PATH[|PATTERN]             take an exclusion off the list\n"
+    "  space [PATH] [--top N] [--json]           where the space of a drive or folder went (default: the\n"
+    "                                            system drive): largest folders and files, file types\n"
+    "  stage PATH... [--yes] [--json]            move files or folders of your profile into one new\n"
+    "                                            batch, restorable with restore ID\n"
     "  help, -h, --help                          this text\n"
     "  --version                                 the program's version\n";
 
@@ -41,8 +45,8 @@ constexpr std::string_view kExitCodes =
     "exit codes:\n"
     "  0  done\n"
     "  1  done, but some files were skipped (clean) or stayed in the batch (restore)\n"
-    "  2  bad usage, clean without --yes when standard input is not a console, a category or a\n"
-    "     schedule the administrator's policy controls\n"
+    "  2  bad usage, clean or stage without --yes when standard input is not a console, a category\n"
+    "     or a schedule the administrator's policy controls, a path space or stage cannot take\n"
     "  3  no batch has the id given (restore, purge)\n"
     "  4  internal error (out of memory, an unexpected failure)\n"
     "  5  the batch is busy: a clean is still writing it (restore, purge)\n"

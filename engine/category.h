@@ -32,6 +32,7 @@ enum class FolderCleanup {
   emptyOnes,       // every one left empty is removed; the location itself stays
   none,            // all stay
   emptiedAndSelf,  // those this clean emptied, the location itself included
+  everyAndSelf,    // every one left empty, the location itself included
 };
 
 struct scanUnit {

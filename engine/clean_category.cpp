@@ -22,15 +22,19 @@ namespace {
 // or for a single-file location the folder that holds it.
 // A location that removes itself when emptied is reached from its parent,
 // which holds it.
+bool removesSelf(const scanUnit& unit) {
+  return unit.folders == FolderCleanup::emptiedAndSelf || unit.folders == FolderCleanup::everyAndSelf;
+}
+
 std::wstring anchorOf(const scanUnit& unit) {
-  return unit.kind == unitFile || unit.folders == FolderCleanup::emptiedAndSelf ? parentPath(unit.path) : unit.path;
+  return unit.kind == unitFile || removesSelf(unit) ? parentPath(unit.path) : unit.path;
 }
 
 void collectUnit(Collection& c, const std::wstring& anchorPath, const scanUnit& unit, const WalkControl& walk) {
   uint32_t anchor = static_cast<uint32_t>(c.anchors.size());
   c.anchors.emplace_back(anchorPath);
   std::vector<std::wstring> own;
-  if (unit.folders == FolderCleanup::emptiedAndSelf) own.push_back(unit.path);
+  if (removesSelf(unit)) own.push_back(unit.path);
   walkUnit(unit, [&](std::wstring_view path, int64_t size, FileTime modTime) { c.files.add(path, size, modTime, anchor); },
            unit.folders == FolderCleanup::none ? nullptr : &own, walk);
   if (unit.folders == FolderCleanup::emptiedAndSelf) c.onlyIfEmptied.insert(c.onlyIfEmptied.end(), own.begin(), own.end());

@@ -46,6 +46,8 @@ std::wstring knownUserFolder(UserFolder folder) {
     case UserFolder::music: return knownFolder(FOLDERID_Music);
     case UserFolder::videos: return knownFolder(FOLDERID_Videos);
     case UserFolder::downloads: return knownFolder(FOLDERID_Downloads);
+    case UserFolder::profile: return knownFolder(FOLDERID_Profile);
+    case UserFolder::profiles: return knownFolder(FOLDERID_UserProfiles);
   }
   return {};
 }

@@ -6,30 +6,9 @@
 #include <cwchar>
 
 #include "common/fmt_size.h"
+#include "ui/models/cell_text.h"
 
 namespace ravel {
-
-namespace {
-
-void copyCut(std::wstring_view text, wchar_t* out, size_t room) {
-  const size_t n = std::min(text.size(), room - 1);
-  std::wmemcpy(out, text.data(), n);
-  out[n] = L'\0';
-}
-
-// "2026-12-15 08:15:02" in this machine's local time.
-void writeLocalTime(FileTime t, wchar_t* out, size_t room) {
-  const FILETIME utc = toFILETIME(t);
-  SYSTEMTIME u{}, local{};
-  if (!::FileTimeToSystemTime(&utc, &u) || !::SystemTimeToTzSpecificLocalTime(nullptr, &u, &local)) {
-    out[0] = L'\0';
-    return;
-  }
-  std::swprintf(out, room, L"%04u-%02u-%02u %02u:%02u:%02u", local.wYear, local.wMonth, local.wDay, local.wHour,
-                local.wMinute, local.wSecond);
-}
-
-}  // namespace
 
 void PreviewModel::append(std::shared_ptr<const PreviewBatch> batch) {
   if (!batch || batch->size() == 0) return;

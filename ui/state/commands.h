@@ -28,6 +28,7 @@ enum Command : UINT {
   cmdExclusions,      // "排除的位置…"
   cmdPreviewRow,      // "查看文件…", and Ctrl+Enter on a row
   cmdOldFileDays,     // "旧文件的天数…"
+  cmdSpaceMap,        // "空间分析…"
 };
 
 }  // namespace ravel
