@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "engine/treemap_layout.h"
+#include "engine/space_tree.h"
 #include "ui/controls/treemap_picture.h"
+#include "ui/models/space_map_model.h"
 
 namespace ravel {
 namespace {
@@ -208,6 +210,31 @@ TEST(TreemapPicture, CushionsAreLitFromTheUpperLeftInTheirTypesColour) {
     EXPECT_NEAR(ratios[0], ratios[1], 0.05) << left;
     EXPECT_NEAR(ratios[1], ratios[2], 0.05) << left;
   }
+}
+
+}  // namespace
+}  // namespace ravel
+
+namespace ravel {
+namespace {
+
+TEST(SpaceMapPicture, TheLargestTypesHaveColoursOfTheirOwn) {
+  SpaceTree tree(L"C:\\map");
+  const NewSpaceEntry top[] = {{L"hiberfil.sys", SpaceKind::file, 6000, 0, 0},
+                               {L"movie.MP4", SpaceKind::file, 3000, 0, 0},
+                               {L"users", SpaceKind::folder, 0, 0, 0}};
+  const SpaceIndex first = tree.addChildren(kSpaceRoot, top);
+  const NewSpaceEntry below[] = {{L"a.mp4", SpaceKind::file, 500, 0, 0}, {L"notes", SpaceKind::file, 100, 0, 0}};
+  tree.addChildren(first + 2, below);
+  tree.setState(SpaceWalkState::done);
+  SpaceTypeColours colours;
+  const auto picture = drawSpaceMap(tree, colours, kSpaceRoot, 300, 200);
+  ASSERT_EQ(picture->legend.size(), 3u);
+  EXPECT_EQ(picture->legend[0].type, L".sys");
+  EXPECT_EQ(picture->legend[1].type, L".mp4");
+  EXPECT_EQ(picture->legend[1].size, 3500);
+  EXPECT_EQ(picture->legend[2].type, L"");
+  EXPECT_EQ(colours.colourOf(first + 1), picture->legend[1].colour);
 }
 
 }  // namespace
