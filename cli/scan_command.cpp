@@ -7,6 +7,7 @@
 #include "cli/usage.h"
 #include "common/fmt_size.h"
 #include "engine/catalogue.h"
+#include "handlers/handler_texts.h"
 #include "settings/process_policy.h"
 #include "win/utf.h"
 
@@ -19,6 +20,10 @@ nlohmann::ordered_json categoryJson(const Category& c) {
           {"defaultOn", c.DefaultOn}, {"exists", c.Exists.load()}, {"size", c.Size.load()},
           {"count", c.Count.load()}, {"scanSkips", c.ScanSkips.load()}, {"checked", c.Checked.load()}};
   if (isRuleId(c.ID)) json["rule"] = true;
+  if (isHandlerId(c.ID)) {
+    json["windows"] = true;
+    if (std::wstring failure = handlerFailure(c); !failure.empty()) json["error"] = narrow(failure);
+  }
   return json;
 }
 
@@ -33,6 +38,7 @@ std::string tableRow(const Category& c) {
   row.append(characters(count) < 9 ? 9 - characters(count) : 1, ' ');
   row.append(narrow(c.modeText())).append("  ").append(narrow(c.Name));
   if (c.ScanSkips > 0) row.append("  (unreadable: ").append(std::to_string(c.ScanSkips.load())).append(")");
+  if (std::wstring failure = handlerFailure(c); !failure.empty()) row.append("  (").append(narrow(failure)).append(")");
   return row + "\n";
 }
 
@@ -41,7 +47,7 @@ std::string tableRow(const Category& c) {
 std::string unknownCategoryText(const CategoryList& cats, std::string_view id) {
   std::string text = "unknown category " + std::string(id) + " (known:";
   for (const auto& c : cats)
-    if (!isRuleId(c->ID)) text += (c == cats.front() ? " " : ", ") + c->ID;
+    if (!isRuleId(c->ID) && !isHandlerId(c->ID)) text += (c == cats.front() ? " " : ", ") + c->ID;
   return text + ")";
 }
 
@@ -68,16 +74,23 @@ void scanWithProgress(const std::vector<Category*>& cats, ProgressLine& line) {
 }
 
 int scanCommand(const Args& args) {
-  CommandArgs given(args, {L"--json"}, 0, "");
+  Args words = args;
+  HandlerTimeouts timeouts;
+  if (std::string fault = takeHandlerTimeout(words, timeouts); !fault.empty()) return usageError(fault);
+  CommandArgs given(words, {L"--json"}, 0, "");
   if (!given.fault().empty()) return usageError(given.fault());
   const bool json = given.has(L"--json");
   RuleSet rules;
   CategoryList cats = categoriesAndRules(rules);
+  addHandlerCategories(cats, timeouts);
+  if (!mayRunHandlers()) err(std::string("ravelmoss-cli: ") + kHandlersNeedAdminText + "\n");
   applyPolicy(processPolicy(), cats);
   std::vector<Category*> all;
   for (const auto& c : cats) all.push_back(c.get());
   ProgressLine line(progressSink(json));
   scanWithProgress(all, line);
+  CategoryList hidden;  // handlers with nothing to show
+  settleHandlerRows(cats, hidden);
 
   if (json) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();

@@ -13,10 +13,11 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: ravelmoss-cli <command> [options]\n"
     "commands:\n"
-    "  scan [--json]                             weigh the twelve categories and the detected rules\n"
+    "  scan [--json] [--handler-timeout SECONDS] weigh the twelve categories, the detected rules\n"
+    "                                            and Windows' cleanup handlers (windows:KEY)\n"
     "  preview ID [--json]                       list the files a clean of ID would take now,\n"
     "                                            and those it would skip, with why\n"
-    "  clean (--recommended | ID...) [--yes] [--json]\n"
+    "  clean (--recommended | ID...) [--yes] [--json] [--handler-timeout SECONDS]\n"
     "                                            clean those categories as one run\n"
     "  history [--json]                          the cleaning history\n"
     "  batches [--json]                          list the staging batches, newest first\n"

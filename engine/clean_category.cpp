@@ -5,6 +5,7 @@
 
 #include "common/path_text.h"
 #include "engine/location_roots.h"
+#include "engine/outside_cleaner.h"
 #include "engine/resolvers.h"
 #include "engine/walk.h"
 #include "fs/folder_chain.h"
@@ -226,6 +227,7 @@ void cleanRecycleBins(const ProgressFn& progress, const CleanControl& control, c
 }  // namespace
 
 std::vector<scanUnit> unitsToClean(const Category& category) {
+  if (category.outside) return {};
   if (!category.isRecycle()) return resolvedUnits(category);
   std::vector<scanUnit> bins;
   for (const std::wstring& bin : recycleBinDirs()) bins.push_back(scanUnit{bin, unitTree, {}, true});
@@ -244,7 +246,8 @@ catResult cleanCategory(Category& category, StagingArea* staging, const Progress
   catResult result;
   result.Name = category.Name;
   result.Staged = category.Stage;
-  if (category.isRecycle()) cleanRecycleBins(progress, control, result);
+  if (category.outside) category.outside->clean(category, progress, control.cancel, result);
+  else if (category.isRecycle()) cleanRecycleBins(progress, control, result);
   else cleanOrdinary(category, staging, progress, control, result);
   if (category.finishClean) category.finishClean();
   return result;
