@@ -44,9 +44,6 @@ std::string unknownCategoryText(const CategoryList& cats, std::string_view id);
 // Why an id names no category or detected rule, naming the id.
 std::string unknownIdText(const CategoryList& cats, const RuleSet& rules, std::string_view id);
 
-// Takes "--handler-timeout SECONDS" out of `args` into both timeouts; the
-// fault, or empty.
-std::string takeHandlerTimeout(Args& args, HandlerTimeouts& timeouts);
 // Windows' cleanup handlers need an administrator's rights.
 bool mayRunHandlers();
 // Appends the handlers' categories when this process may run them.

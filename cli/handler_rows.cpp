@@ -13,30 +13,6 @@
 
 namespace ravel::cli {
 
-namespace {
-
-constexpr wchar_t kHandlerTimeoutOption[] = L"--handler-timeout";
-constexpr unsigned long kMaxTimeoutSeconds = 24 * 60 * 60;
-
-}  // namespace
-
-std::string takeHandlerTimeout(Args& args, HandlerTimeouts& timeouts) {
-  for (auto it = args.begin(); it != args.end(); ++it) {
-    if (*it != kHandlerTimeoutOption) continue;
-    if (it + 1 == args.end()) return "missing seconds after --handler-timeout";
-    const std::wstring& word = *(it + 1);
-    unsigned long seconds = 0;
-    const bool digits = !word.empty() && word.size() <= 5 && word.find_first_not_of(L"0123456789") == std::wstring::npos;
-    if (digits) seconds = std::stoul(word);
-    if (!digits || seconds == 0 || seconds > kMaxTimeoutSeconds)
-      return "--handler-timeout takes seconds from 1 to 86400, not " + narrow(word);
-    timeouts.weighMs = timeouts.purgeMs = static_cast<DWORD>(seconds * 1000);
-    args.erase(it, it + 2);
-    return {};
-  }
-  return {};
-}
-
 bool mayRunHandlers() { return runsElevated(); }
 
 void addHandlerCategories(CategoryList& cats, const HandlerTimeouts& timeouts) {

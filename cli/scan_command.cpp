@@ -33,7 +33,8 @@ std::string tableRow(const Category& c) {
   row.append(c.ID.size() < 12 ? 12 - c.ID.size() : 1, ' ');
   std::string size = narrow(fmtSize(c.Size));
   row.append(size.size() < 11 ? 11 - size.size() : 1, ' ').append(size);
-  std::string count = c.Exists ? std::to_string(c.Count.load()) : "—";
+  // A Windows handler weighs bytes only: it has no file count.
+  std::string count = c.Exists && !c.outside ? std::to_string(c.Count.load()) : "—";
   row.append("  ").append(count);
   row.append(characters(count) < 9 ? 9 - characters(count) : 1, ' ');
   row.append(narrow(c.modeText())).append("  ").append(narrow(c.Name));

@@ -117,6 +117,24 @@ HandlerCleaner* cleanerOf(const Category& category) {
 
 }  // namespace
 
+std::string takeHandlerTimeout(std::vector<std::wstring>& args, HandlerTimeouts& timeouts) {
+  constexpr wchar_t kOption[] = L"--handler-timeout";
+  constexpr unsigned long kMaxSeconds = 24 * 60 * 60;
+  for (auto it = args.begin(); it != args.end(); ++it) {
+    if (*it != kOption) continue;
+    if (it + 1 == args.end()) return "missing seconds after --handler-timeout";
+    const std::wstring& word = *(it + 1);
+    const bool digits = !word.empty() && word.size() <= 5 && word.find_first_not_of(L"0123456789") == std::wstring::npos;
+    const unsigned long seconds = digits ? std::stoul(word) : 0;
+    if (seconds == 0 || seconds > kMaxSeconds)
+      return "--handler-timeout takes seconds from 1 to 86400, not " + narrow(word);
+    timeouts.weighMs = timeouts.purgeMs = static_cast<DWORD>(seconds * 1000);
+    args.erase(it, it + 2);
+    return {};
+  }
+  return {};
+}
+
 bool isHandlerId(std::string_view id) { return id.starts_with(kHandlerIdPrefix); }
 
 CategoryList handlerCategories(const HandlerTimeouts& timeouts) {

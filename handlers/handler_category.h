@@ -4,8 +4,11 @@
 // staged ("直接"), never recommended. Weighing and cleaning run the
 // handler in a worker process of its own (handler_worker.h), so a handler
 // that hangs or crashes costs its own row and nothing else.
+#include <windows.h>
+
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/category.h"
 
@@ -18,6 +21,10 @@ struct HandlerTimeouts {
 };
 
 inline constexpr char kHandlerIdPrefix[] = "windows:";
+
+// Takes "--handler-timeout SECONDS" (1 to 86400) out of `args` into both
+// the weigh's and the purge's timeout; the fault, or empty.
+std::string takeHandlerTimeout(std::vector<std::wstring>& args, HandlerTimeouts& timeouts);
 
 // True for "windows:..." ids.
 bool isHandlerId(std::string_view id);

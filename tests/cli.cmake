@@ -15,3 +15,8 @@ set_target_properties(ravel_test_handler PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIR
 target_link_libraries(ravel_test_handler PRIVATE ole32 uuid advapi32)
 ravel_add_test(handlers_test SOURCES test_main.cpp handlers_test.cpp LIBS ravel_handlers ravel_clean ravel_settings nlohmann_json_headers)
 add_dependencies(handlers_test ravelmoss-cli ravel_test_handler)
+# The handlers' figures (bench/handler_bench.cpp), with the same DLL.
+add_executable(ravelmoss-handler-bench ${CMAKE_SOURCE_DIR}/bench/handler_bench.cpp)
+target_link_options(ravelmoss-handler-bench PRIVATE -municode)
+target_link_libraries(ravelmoss-handler-bench PRIVATE ravel_handlers ravel_clean ravel_settings)
+add_dependencies(ravelmoss-handler-bench ravelmoss-cli ravel_test_handler)

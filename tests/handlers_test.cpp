@@ -22,6 +22,7 @@
 #include "tests/support/run_program.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/test_handlers.h"
+#include "win/unique_handle.h"
 #include "win/utf.h"
 
 namespace ravel {
@@ -294,6 +295,37 @@ TEST_F(CliHandlers, PolicyDisablesAHandlerById) {
   ::RegDeleteTreeW(HKEY_CURRENT_USER, kPolicyKey);
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_NE(r.err.find("category windows:RavelTest Normal is disabled by the administrator"), std::string::npos) << r.err;
+  EXPECT_TRUE(test::pathExists(folder + L"\\f0.bin"));
+}
+
+// Wine runs every process elevated, and gives an administrator's token a
+// linked limited one, as Windows does: the console run with that one.
+TEST_F(CliHandlers, UnelevatedConsoleSaysHandlersNeedAnAdministrator) {
+  const std::wstring folder = filesFor(L"normal", 1, 10);
+  handlers.add(L"RavelTest Normal", L"normal", folder);
+  HANDLE own = nullptr;
+  ASSERT_TRUE(::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &own));
+  UniqueKernelHandle ownToken(own);
+  TOKEN_LINKED_TOKEN linked{};
+  DWORD size = 0;
+  if (!::GetTokenInformation(own, TokenLinkedToken, &linked, sizeof linked, &size) || !linked.LinkedToken)
+    GTEST_SKIP() << "no limited token to run as";
+  UniqueKernelHandle limited(linked.LinkedToken);
+  TOKEN_ELEVATION elevation{};
+  if (!::GetTokenInformation(limited.get(), TokenElevation, &elevation, sizeof elevation, &size) ||
+      elevation.TokenIsElevated)
+    GTEST_SKIP() << "the linked token is elevated too";
+  test::ProgramStreams asUser;
+  asUser.token = limited.get();
+
+  test::ProgramResult scan = test::runProgram(L"ravelmoss-cli.exe", {L"scan", L"--json"}, asUser);
+  ASSERT_EQ(scan.exitCode, 0) << scan.err;
+  EXPECT_NE(scan.err.find(kHandlersNeedAdminText), std::string::npos) << scan.err;
+  EXPECT_EQ(scan.out.find("windows:"), std::string::npos) << "no row of a handler it may not run";
+
+  test::ProgramResult clean = test::runProgram(L"ravelmoss-cli.exe", {L"clean", L"windows:RavelTest Normal", L"--yes"}, asUser);
+  EXPECT_EQ(clean.exitCode, 2);
+  EXPECT_NE(clean.err.find(kHandlersNeedAdminText), std::string::npos) << clean.err;
   EXPECT_TRUE(test::pathExists(folder + L"\\f0.bin"));
 }
 

@@ -12,6 +12,7 @@
 #include "desktop/icons.h"
 #include "desktop/placement.h"
 #include "engine/file_preview.h"
+#include "handlers/handler_texts.h"
 #include "ui/app_state.h"
 #include "ui/background.h"
 #include "ui/box_layout.h"
@@ -367,6 +368,11 @@ bool previewComplete(HWND dialog) {
 void previewCurrentRow(AppState& state) {
   Category* category = currentRowCategory(state);
   if (!category || !state.mainWindow) return;
+  // Windows cleans a handler's row itself: there is no list of ours.
+  if (category->outside) {
+    showMessage(state, kHandlerListsNoFilesText, category->Name, MB_OK | MB_ICONINFORMATION);
+    return;
+  }
   if (HWND dialog = openPreview(state, *category, state.mainWindow)) runModalLoop(dialog);
 }
 

@@ -14,9 +14,7 @@ namespace ravel {
 
 Category* currentRowCategory(const AppState& state) {
   if (!state.catTable) return nullptr;
-  int row = ListView_GetNextItem(state.catTable, -1, LVNI_FOCUSED);
-  if (row < 0 || static_cast<size_t>(row) >= state.cats.size()) return nullptr;
-  return state.cats[row].get();
+  return state.catModel.categoryAt(ListView_GetNextItem(state.catTable, -1, LVNI_FOCUSED));
 }
 
 void cleanCurrentRow(AppState& state) { cleanOne(state, currentRowCategory(state)); }

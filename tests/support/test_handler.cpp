@@ -7,6 +7,7 @@
 //             "empty":   nothing to free, and not to be shown then;
 //             "decline": S_FALSE from InitializeEx (nothing for this drive);
 //             "hang":    GetSpaceUsed and Purge never return;
+//             "hang-purge": weighs as "normal", and Purge never returns;
 //             "crash":   GetSpaceUsed and Purge write through a null pointer.
 //   TestName, TestDescription: what InitializeEx gives as its own words.
 #include <windows.h>
@@ -106,7 +107,7 @@ class TestHandler final : public IEmptyVolumeCache2 {
     return S_OK;
   }
   HRESULT WINAPI Purge(DWORDLONG, IEmptyVolumeCacheCallBack* callback) override {
-    if (mode_ == L"hang") hang();
+    if (mode_ == L"hang" || mode_ == L"hang-purge") hang();
     if (mode_ == L"crash") crash();
     const std::vector<FileEntry> all = files();
     ULONGLONG total = 0, freed = 0;
