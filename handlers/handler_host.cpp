@@ -123,18 +123,26 @@ void failed(HandlerReport& report, const Session& s) {
   report.Step = s.step;
 }
 
+// Opens the handler and asks what it can free, into `report`; false when
+// it declines (S_FALSE: nothing for this drive) or a step fails.
+bool weighInto(Session& s, HandlerReport& report, const CLSID& clsid, HKEY key, const std::wstring& keyName,
+               ProgressCallback& callback) {
+  open(s, clsid, key, keyName);
+  report.Name = s.name;
+  report.Description = s.description;
+  if (s.result == S_FALSE) return false;
+  if (FAILED(s.result)) return failed(report, s), false;
+  report.Before = spaceUsed(s, callback);
+  if (report.Before < 0) return failed(report, s), false;
+  return true;
+}
+
 // Weighs: InitializeEx, GetSpaceUsed.
 HandlerReport weigh(const CLSID& clsid, HKEY key, const WorkerRequest& request, ProgressCallback& callback) {
   HandlerReport report;
   Session s;
-  open(s, clsid, key, request.Key);
-  report.Name = s.name;
-  report.Description = s.description;
-  if (s.result == S_FALSE) return report;  // the handler has nothing for this drive
-  if (FAILED(s.result)) return failed(report, s), report;
-  report.Before = spaceUsed(s, callback);
-  if (report.Before < 0) return failed(report, s), report;
-  report.Shown = !(report.Before == 0 && (s.flags & EVCF_DONTSHOWIFZERO));
+  if (weighInto(s, report, clsid, key, request.Key, callback))
+    report.Shown = !(report.Before == 0 && (s.flags & EVCF_DONTSHOWIFZERO));
   return report;
 }
 
@@ -144,14 +152,11 @@ HandlerReport clean(const CLSID& clsid, HKEY key, const WorkerRequest& request, 
   HandlerReport report;
   {
     Session s;
-    open(s, clsid, key, request.Key);
-    report.Name = s.name;
-    report.Description = s.description;
-    if (s.result == S_FALSE) return report.Before = report.After = 0, report;
-    if (FAILED(s.result)) return failed(report, s), report;
+    if (!weighInto(s, report, clsid, key, request.Key, callback)) {
+      if (s.result == S_FALSE) report.Before = report.After = 0;
+      return report;
+    }
     report.Shown = true;
-    report.Before = spaceUsed(s, callback);
-    if (report.Before < 0) return failed(report, s), report;
     if (callback.cancelled()) {
       s.result = E_ABORT;
       return failed(report, s), report;

@@ -8,6 +8,7 @@
 #include "ui/dialogs/modal_loop.h"
 #include "ui/dialogs/preview_dialog.h"
 #include "ui/flows/clean_flow.h"
+#include "ui/models/cat_model.h"
 #include "ui/state/app_state.h"
 #include "ui/state/background.h"
 #include "ui/state/start_program.h"
@@ -17,7 +18,7 @@ namespace ravel {
 
 Category* currentRowCategory(const AppState& state) {
   if (!state.catTable) return nullptr;
-  return state.catModel.categoryAt(ListView_GetNextItem(state.catTable, -1, LVNI_FOCUSED));
+  return categoryAtRow(state, ListView_GetNextItem(state.catTable, -1, LVNI_FOCUSED));
 }
 
 void cleanCurrentRow(AppState& state) { cleanOne(state, currentRowCategory(state)); }

@@ -15,17 +15,17 @@ std::wstring cellText(const CellValue& value) {
   return std::to_wstring(std::get<int64_t>(value));
 }
 
-int CatModel::headingRow() const {
-  for (size_t i = 0; i < state_.cats.size(); ++i)
-    if (state_.cats[i]->outside) return static_cast<int>(i);
+int handlerHeadingRow(const AppState& state) {
+  for (size_t i = 0; i < state.cats.size(); ++i)
+    if (state.cats[i]->outside) return static_cast<int>(i);
   return -1;
 }
 
-Category* CatModel::categoryAt(int row) const {
-  const int heading = headingRow();
+Category* categoryAtRow(const AppState& state, int row) {
+  const int heading = handlerHeadingRow(state);
   if (row < 0 || row == heading) return nullptr;
   const size_t index = static_cast<size_t>(heading >= 0 && row > heading ? row - 1 : row);
-  return index < state_.cats.size() ? state_.cats[index].get() : nullptr;
+  return index < state.cats.size() ? state.cats[index].get() : nullptr;
 }
 
 int CatModel::RowCount() const { return static_cast<int>(state_.cats.size()) + (headingRow() >= 0 ? 1 : 0); }

@@ -17,6 +17,11 @@ struct AppState;
 // which count no files), 3 "处理方式" mode, 4 "说明" (for a handler whose
 // last weigh did not finish, why). The handlers' rows, last, stand under a
 // heading row of their own, "Windows 清理程序", without a check box.
+// The category a table row shows; null for the heading and past the end.
+Category* categoryAtRow(const AppState& state, int row);
+// The row of the handlers' heading, or -1 when there is none.
+int handlerHeadingRow(const AppState& state);
+
 class CatModel : public TableModel {
  public:
   explicit CatModel(AppState& state) : state_(state) {}
@@ -33,10 +38,8 @@ class CatModel : public TableModel {
   // question (ui/models/rule_rows.h).
   void SetChecked(int row, bool on) override;
 
-  // The category of a row; null for the heading and past the end.
-  Category* categoryAt(int row) const;
-  // The row of the handlers' heading, or -1 when there is none.
-  int headingRow() const;
+  Category* categoryAt(int row) const { return categoryAtRow(state_, row); }
+  int headingRow() const { return handlerHeadingRow(state_); }
 
  private:
   AppState& state_;
