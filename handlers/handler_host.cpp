@@ -60,14 +60,14 @@ class ProgressCallback final : public IEmptyVolumeCacheCallBack {
   ULONG WINAPI AddRef() override { return 2; }
   ULONG WINAPI Release() override { return 1; }
 
-  HRESULT WINAPI ScanProgress(DWORDLONG spaceUsed, DWORD, LPCWSTR) override { return tell(spaceUsed); }
-  HRESULT WINAPI PurgeProgress(DWORDLONG spaceFreed, DWORDLONG, DWORD, LPCWSTR) override { return tell(spaceFreed); }
+  HRESULT WINAPI ScanProgress(DWORDLONG spaceUsed, DWORD, LPCWSTR) override { return tell(spaceUsed, false); }
+  HRESULT WINAPI PurgeProgress(DWORDLONG spaceFreed, DWORDLONG, DWORD, LPCWSTR) override { return tell(spaceFreed, true); }
 
   bool cancelled() const { return cancel_ && ::WaitForSingleObject(cancel_, 0) == WAIT_OBJECT_0; }
 
  private:
-  HRESULT tell(DWORDLONG bytes) {
-    write_(progressLine(static_cast<int64_t>(bytes)));
+  HRESULT tell(DWORDLONG bytes, bool purge) {
+    write_(progressLine(static_cast<int64_t>(bytes), purge));
     return cancelled() ? E_ABORT : S_OK;
   }
 

@@ -34,7 +34,10 @@ WorkerOutcome runWorker(const WorkerRun& run) {
     return outcome;
   }
 
-  WorkerOutputReader reader(run.progress);
+  // A clean weighs before it purges: only its purge's bytes are progress.
+  WorkerOutputReader reader([&run](int64_t bytes, bool purge) {
+    if (run.progress && purge == (run.task == WorkerTask::clean)) run.progress(bytes);
+  });
   const ULONGLONG start = ::GetTickCount64();
   ULONGLONG cancelAskedAt = 0, reportedAt = 0;
   for (;;) {

@@ -37,7 +37,9 @@ struct WorkerRun {
   // and ended if it has not stopped within `cancelGraceMs`.
   const std::atomic<bool>* cancel = nullptr;
   DWORD cancelGraceMs = 10'000;
-  std::function<void(int64_t bytes)> progress;  // on the calling thread
+  // Bytes weighed so far (weigh) or freed so far (clean), on the calling
+  // thread.
+  std::function<void(int64_t bytes)> progress;
 };
 
 WorkerOutcome runWorker(const WorkerRun& run);

@@ -32,7 +32,9 @@ std::optional<WorkerRequest> parseWorkerArgs(const std::vector<std::wstring>& ar
   return request;
 }
 
-std::string progressLine(int64_t bytes) { return nlohmann::json{{"Progress", bytes}}.dump() + "\n"; }
+std::string progressLine(int64_t bytes, bool purge) {
+  return nlohmann::ordered_json{{"Progress", bytes}, {"Purge", purge}}.dump() + "\n";
+}
 
 std::string reportLine(const HandlerReport& report) {
   nlohmann::ordered_json line = {{"Shown", report.Shown}, {"Name", narrow(report.Name)},
@@ -53,7 +55,9 @@ void WorkerOutputReader::readLine(std::string_view line) {
   const nlohmann::json value = nlohmann::json::parse(line, nullptr, false);
   if (!value.is_object()) return;
   if (auto progress = value.find("Progress"); progress != value.end()) {
-    if (progress->is_number_integer() && onProgress_) onProgress_(progress->get<int64_t>());
+    const auto purge = value.find("Purge");
+    const bool purged = purge != value.end() && purge->is_boolean() && purge->get<bool>();
+    if (progress->is_number_integer() && onProgress_) onProgress_(progress->get<int64_t>(), purged);
     return;
   }
   HandlerReport report;

@@ -4,7 +4,8 @@
 // on its standard output. A line the parent cannot read is ignored, so a
 // handler that prints something of its own cannot confuse it.
 //
-//   {"Progress": 123456}                    bytes weighed or freed so far
+//   {"Progress": 123456, "Purge": false}    bytes weighed (ScanProgress) or,
+//                                           with "Purge": true, freed so far
 //   {"Shown": true, "Name": "…", "Description": "…", "Before": n, "After": n,
 //    "Code": 0, "Step": ""}                 the last line: what the handler said
 #include <windows.h>
@@ -45,13 +46,14 @@ struct HandlerReport {
   std::string Step;     // that step: "CoCreateInstance", "InitializeEx", "GetSpaceUsed", "Purge"
 };
 
-std::string progressLine(int64_t bytes);
+std::string progressLine(int64_t bytes, bool purge);
 std::string reportLine(const HandlerReport& report);
 
 // Reads the worker's output as it comes, in pieces of any size.
 class WorkerOutputReader {
  public:
-  explicit WorkerOutputReader(std::function<void(int64_t bytes)> onProgress) : onProgress_(std::move(onProgress)) {}
+  using ProgressFn = std::function<void(int64_t bytes, bool purge)>;
+  explicit WorkerOutputReader(ProgressFn onProgress) : onProgress_(std::move(onProgress)) {}
   void feed(std::string_view bytes);
   // The report line, once one has been read whole.
   const std::optional<HandlerReport>& report() const { return report_; }
@@ -59,7 +61,7 @@ class WorkerOutputReader {
  private:
   void readLine(std::string_view line);
 
-  std::function<void(int64_t)> onProgress_;
+  ProgressFn onProgress_;
   std::string partial_;
   std::optional<HandlerReport> report_;
 };
