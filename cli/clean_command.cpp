@@ -132,16 +132,17 @@ nlohmann::ordered_json resultsJson(const CleanRunResult& run, const CleanTotals&
 }  // namespace
 
 // clean (--recommended | ID...) [--yes] [--json]
-int cleanCommand(const Args& args) {
-  Args words = args;
+int cleanCommand(const Args& words) {
+  Args args = words;
+  if (std::string fault = takeDaysOption(args); !fault.empty()) return usageError(fault);
   HandlerTimeouts timeouts;
-  if (std::string fault = takeHandlerTimeout(words, timeouts); !fault.empty()) return usageError(fault);
+  if (std::string fault = takeHandlerTimeout(args, timeouts); !fault.empty()) return usageError(fault);
   RuleSet rules;
   CategoryList cats = categoriesAndRules(rules);
   addHandlerCategories(cats, timeouts);
   applyPolicy(processPolicy(), cats);
   CleanRequest request;
-  if (std::string fault = parse(words, cats, rules, request); !fault.empty()) return usageError(fault);
+  if (std::string fault = parse(args, cats, rules, request); !fault.empty()) return usageError(fault);
   // Only a person at a console can answer; NUL and pipes cannot.
   if (!request.yes && !stdinIsConsole()) {
     err("ravelmoss-cli: clean: refusing to clean without --yes when standard input is not a console\n");

@@ -74,11 +74,12 @@ void scanWithProgress(const std::vector<Category*>& cats, ProgressLine& line) {
   }
 }
 
-int scanCommand(const Args& args) {
-  Args words = args;
+int scanCommand(const Args& words) {
+  Args args = words;
+  if (std::string fault = takeDaysOption(args); !fault.empty()) return usageError(fault);
   HandlerTimeouts timeouts;
-  if (std::string fault = takeHandlerTimeout(words, timeouts); !fault.empty()) return usageError(fault);
-  CommandArgs given(words, {L"--json"}, 0, "");
+  if (std::string fault = takeHandlerTimeout(args, timeouts); !fault.empty()) return usageError(fault);
+  CommandArgs given(args, {L"--json"}, 0, "");
   if (!given.fault().empty()) return usageError(given.fault());
   const bool json = given.has(L"--json");
   RuleSet rules;

@@ -20,3 +20,8 @@ add_dependencies(cli_crash_test ravelmoss-cli)
 ravel_add_test(rules_test SOURCES test_main.cpp rules_test.cpp LIBS ravel_rules ravel_clean ravel_settings FIXTURES links)
 # The drives a clean touches: their space before and after, through a seam.
 ravel_add_test(drive_space_test SOURCES test_main.cpp drive_space_test.cpp LIBS ravel_clean ravel_settings)
+# Old downloads, old chat files, duplicate copies and old recycle bin items,
+# the days setting and its policy, and the console's --days.
+ravel_add_test(old_files_test SOURCES test_main.cpp old_files_test.cpp LIBS ravel_clean ravel_settings nlohmann_json_headers
+  FIXTURES user_folders)
+add_dependencies(old_files_test ravelmoss-cli)
