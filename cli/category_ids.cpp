@@ -1,10 +1,12 @@
 // The fault for an id that names none of the categories the console acts
-// on (the twelve and the detected rules entries, rules/rules_in_use.h).
+// on (the twelve, the detected rules entries, rules/rules_in_use.h, and
+// Windows' cleanup handlers).
 #include "cli/commands.h"
 
 namespace ravel::cli {
 
 std::string unknownIdText(const CategoryList& cats, const RuleSet& rules, std::string_view id) {
+  if (isHandlerId(id)) return unknownHandlerText(id);
   if (!isRuleId(id)) return unknownCategoryText(cats, id);
   if (!rulesAllowed()) return "rule " + std::string(id) + " is refused by the administrator (policy AllowRules)";
   const RuleEntry* entry = rules.find(id);

@@ -10,6 +10,7 @@
 #include "common/fmt_size.h"
 #include "engine/catalogue.h"
 #include "engine/err_text.h"
+#include "handlers/handler_texts.h"
 #include "settings/event_texts.h"
 #include "settings/process_policy.h"
 #include "settings/scheduled_reports.h"
@@ -33,6 +34,9 @@ struct CleanRequest {
 // Reads the words of a clean into the request; the fault names what was
 // wrong, and is empty for a sound request.
 std::string parse(const Args& args, const CategoryList& cats, const RuleSet& rules, CleanRequest& request) {
+  if (std::find_if(args.begin(), args.end(), [](const std::wstring& a) { return isHandlerId(narrow(a)); }) != args.end() &&
+      !mayRunHandlers())
+    return kHandlersNeedAdminText;
   CommandArgs given(args, {L"--recommended", L"--yes", L"--json", L"--scheduled"}, SIZE_MAX, "category id");
   if (!given.fault().empty()) return given.fault();
   request.recommended = given.has(L"--recommended");
@@ -40,11 +44,11 @@ std::string parse(const Args& args, const CategoryList& cats, const RuleSet& rul
   request.json = given.has(L"--json");
   request.scheduled = given.has(L"--scheduled");
   for (const std::wstring& word : given.words()) {
-    const std::string id = narrow(word);
-    const Category* c = findCategory(cats, id);
+    std::string id = narrow(word);
+    const Category* c = isHandlerId(id) ? findHandlerCategory(cats, id) : findCategory(cats, id);
     if (!c) return unknownIdText(cats, rules, id);
     if (c->Disabled) return "category " + id + " is disabled by the administrator (policy DisabledCategories)";
-    request.ids.push_back(id);
+    request.ids.push_back(c->ID);
   }
   if (request.recommended && !request.ids.empty()) return "give --recommended or category ids, not both";
   if (!request.recommended && request.ids.empty()) return "missing category id (or --recommended)";
@@ -84,6 +88,8 @@ bool confirmOnConsole(const CategoryList& cats) {
 }
 
 std::string cleanProgressText(const Category& c, int64_t done) {
+  // A handler tells bytes freed, not files.
+  if (c.outside) return "clean " + narrow(c.Name) + ": " + narrow(fmtSize(done)) + " freed";
   return "clean " + narrow(c.Name) + ": " + std::to_string(done) + " of " + std::to_string(c.Count.load()) + " files";
 }
 
@@ -105,9 +111,14 @@ CleanRunResult runWithProgress(const CategoryList& cats, ProgressLine& line) {
 
 nlohmann::ordered_json resultsJson(const CleanRunResult& run, const CleanTotals& totals) {
   nlohmann::ordered_json results = nlohmann::ordered_json::array();
-  for (const catResult& r : run.results)
-    results.push_back({{"name", narrow(r.Name)}, {"freed", r.Freed}, {"skipped", r.Skipped}, {"files", r.Files},
-                       {"staged", r.Staged}, {"err", narrow(r.Err)}});
+  for (const catResult& r : run.results) {
+    nlohmann::ordered_json result = {{"name", narrow(r.Name)}, {"freed", r.Freed}, {"skipped", r.Skipped},
+                                     {"files", r.Files}, {"staged", r.Staged}, {"err", narrow(r.Err)}};
+    if (r.Handler)
+      result["windows"] = {{"reportedBefore", r.Handler->ReportedBefore}, {"reportedAfter", r.Handler->ReportedAfter},
+                           {"freeBefore", r.Handler->FreeBefore}, {"freeAfter", r.Handler->FreeAfter}};
+    results.push_back(result);
+  }
   nlohmann::ordered_json drives = nlohmann::ordered_json::array();
   for (const DriveChange& d : run.drives)
     drives.push_back({{"drive", narrow(d.Drive)}, {"freeBefore", d.FreeBefore}, {"freeAfter", d.FreeAfter}, {"total", d.Total}});
@@ -124,8 +135,11 @@ nlohmann::ordered_json resultsJson(const CleanRunResult& run, const CleanTotals&
 int cleanCommand(const Args& words) {
   Args args = words;
   if (std::string fault = takeDaysOption(args); !fault.empty()) return usageError(fault);
+  HandlerTimeouts timeouts;
+  if (std::string fault = takeHandlerTimeout(args, timeouts); !fault.empty()) return usageError(fault);
   RuleSet rules;
   CategoryList cats = categoriesAndRules(rules);
+  addHandlerCategories(cats, timeouts);
   applyPolicy(processPolicy(), cats);
   CleanRequest request;
   if (std::string fault = parse(args, cats, rules, request); !fault.empty()) return usageError(fault);
@@ -157,7 +171,7 @@ int cleanCommand(const Args& words) {
     if (run.batch) out("batch: " + narrow(run.batch->ID) + "\n");
     for (const DriveChange& d : run.drives) out(narrow(driveLine(d)) + "\n");
   }
-  return totals.skipped > 0 ? kExitPartial : kExitOk;
+  return anyUnfinished(run.results) ? kExitPartial : kExitOk;
 }
 
 }  // namespace ravel::cli

@@ -7,6 +7,7 @@
 
 #include "cli/usage.h"
 #include "engine/category.h"
+#include "handlers/handler_category.h"
 #include "rules/rule_set.h"
 #include "rules/rules_in_use.h"
 
@@ -44,6 +45,15 @@ std::string unknownCategoryText(const CategoryList& cats, std::string_view id);
 
 // Why an id names no category or detected rule, naming the id.
 std::string unknownIdText(const CategoryList& cats, const RuleSet& rules, std::string_view id);
+
+// Windows' cleanup handlers need an administrator's rights.
+bool mayRunHandlers();
+// Appends the handlers' categories when this process may run them.
+void addHandlerCategories(CategoryList& cats, const HandlerTimeouts& timeouts);
+// Why a "windows:..." id names no handler row, naming the id.
+std::string unknownHandlerText(std::string_view id);
+// The internal verb that runs one handler for the program (worker_protocol.h).
+int handlerWorkerCommand(const Args& args);
 
 // Scans the categories in turn, each with a progress line of its own while
 // `line` is shown. A scan sets each tick to the recommendation.

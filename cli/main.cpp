@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/internal_error.h"
+#include "handlers/worker_protocol.h"
 #include "settings/process_start.h"
 #include "win/utf.h"
 
@@ -22,6 +23,9 @@ int dispatch(const Args& words) {
   const std::wstring& name = words[0];
   if (asksForHelp(name) || name == L"help") return help();
   if (name == L"--version") return version();
+  // A worker runs one handler and nothing else of ours: no settings, no
+  // policy, no help.
+  if (name == kHandlerWorkerVerb) return handlerWorkerCommand(Args(words.begin() + 1, words.end()));
   static const std::map<std::wstring, std::function<int(const Args&)>> kCommands = {
       {L"scan", scanCommand},
       {L"preview", previewCommand},

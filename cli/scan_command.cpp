@@ -7,6 +7,7 @@
 #include "cli/usage.h"
 #include "common/fmt_size.h"
 #include "engine/catalogue.h"
+#include "handlers/handler_texts.h"
 #include "settings/process_policy.h"
 #include "win/utf.h"
 
@@ -19,6 +20,10 @@ nlohmann::ordered_json categoryJson(const Category& c) {
           {"defaultOn", c.DefaultOn}, {"exists", c.Exists.load()}, {"size", c.Size.load()},
           {"count", c.Count.load()}, {"scanSkips", c.ScanSkips.load()}, {"checked", c.Checked.load()}};
   if (isRuleId(c.ID)) json["rule"] = true;
+  if (isHandlerId(c.ID)) {
+    json["windows"] = true;
+    if (std::wstring failure = handlerFailure(c); !failure.empty()) json["error"] = narrow(failure);
+  }
   return json;
 }
 
@@ -28,11 +33,13 @@ std::string tableRow(const Category& c) {
   row.append(c.ID.size() < 12 ? 12 - c.ID.size() : 1, ' ');
   std::string size = narrow(fmtSize(c.Size));
   row.append(size.size() < 11 ? 11 - size.size() : 1, ' ').append(size);
-  std::string count = c.Exists ? std::to_string(c.Count.load()) : "—";
+  // A Windows handler weighs bytes only: it has no file count.
+  std::string count = c.Exists && !c.outside ? std::to_string(c.Count.load()) : "—";
   row.append("  ").append(count);
   row.append(characters(count) < 9 ? 9 - characters(count) : 1, ' ');
   row.append(narrow(c.modeText())).append("  ").append(narrow(c.Name));
   if (c.ScanSkips > 0) row.append("  (unreadable: ").append(std::to_string(c.ScanSkips.load())).append(")");
+  if (std::wstring failure = handlerFailure(c); !failure.empty()) row.append("  (").append(narrow(failure)).append(")");
   return row + "\n";
 }
 
@@ -41,7 +48,7 @@ std::string tableRow(const Category& c) {
 std::string unknownCategoryText(const CategoryList& cats, std::string_view id) {
   std::string text = "unknown category " + std::string(id) + " (known:";
   for (const auto& c : cats)
-    if (!isRuleId(c->ID)) text += (c == cats.front() ? " " : ", ") + c->ID;
+    if (!isRuleId(c->ID) && !isHandlerId(c->ID)) text += (c == cats.front() ? " " : ", ") + c->ID;
   return text + ")";
 }
 
@@ -70,16 +77,22 @@ void scanWithProgress(const std::vector<Category*>& cats, ProgressLine& line) {
 int scanCommand(const Args& words) {
   Args args = words;
   if (std::string fault = takeDaysOption(args); !fault.empty()) return usageError(fault);
+  HandlerTimeouts timeouts;
+  if (std::string fault = takeHandlerTimeout(args, timeouts); !fault.empty()) return usageError(fault);
   CommandArgs given(args, {L"--json"}, 0, "");
   if (!given.fault().empty()) return usageError(given.fault());
   const bool json = given.has(L"--json");
   RuleSet rules;
   CategoryList cats = categoriesAndRules(rules);
+  addHandlerCategories(cats, timeouts);
+  if (!mayRunHandlers()) err(std::string("ravelmoss-cli: ") + kHandlersNeedAdminText + "\n");
   applyPolicy(processPolicy(), cats);
   std::vector<Category*> all;
   for (const auto& c : cats) all.push_back(c.get());
   ProgressLine line(progressSink(json));
   scanWithProgress(all, line);
+  CategoryList hidden;  // handlers with nothing to show
+  settleHandlerRows(cats, hidden);
 
   if (json) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();

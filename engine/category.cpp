@@ -3,6 +3,7 @@
 #include "common/path_text.h"
 #include "engine/clean_category.h"
 #include "engine/location_roots.h"
+#include "engine/outside_cleaner.h"
 #include "engine/resolvers.h"
 #include "engine/walk.h"
 #include "fs/drive_space.h"
@@ -30,7 +31,9 @@ void Category::scan(const WalkControl& walk) {
     const std::wstring drive = driveOf(path);
     return drive.empty() ? nullptr : &DriveBytes[drive[0] - L'A'];
   };
-  if (isRecycle()) {
+  if (outside) {
+    outside->weigh(*this, walk.cancel);
+  } else if (isRecycle()) {
     for (const std::wstring& dir : recycleBinDirs()) {
       Exists = true;
       onDrive = driveSlot(dir);

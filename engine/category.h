@@ -14,6 +14,7 @@
 
 namespace ravel {
 
+class OutsideCleaner;
 struct WalkControl;
 
 // How a location is walked. A unit built with only a path is a tree.
@@ -86,6 +87,9 @@ struct Category {
   // the choice saw.
   FileChooser choose;
   std::wstring Warning;  // asked about before the category is ticked; empty for none
+  // Set for a category that Windows' own code weighs and cleans
+  // (engine/outside_cleaner.h): it has no locations of ours.
+  std::shared_ptr<OutsideCleaner> outside;
 
   // The last scan's results and the tick. A scan or clean task writes them
   // while the UI thread paints them, so each is read and written whole.

@@ -6,6 +6,7 @@
 #include "common/path_text.h"
 #include "engine/held_location.h"
 #include "engine/location_roots.h"
+#include "engine/outside_cleaner.h"
 #include "engine/resolvers.h"
 #include "engine/recycle_records.h"
 #include "engine/walk.h"
@@ -246,6 +247,7 @@ Collection chooseFiles(const Category& category, Collection all, const WalkContr
 }
 
 std::vector<scanUnit> unitsToClean(const Category& category) {
+  if (category.outside) return {};
   if (!category.isRecycle()) return resolvedUnits(category);
   std::vector<scanUnit> bins;
   for (const std::wstring& bin : recycleBinDirs()) bins.push_back(scanUnit{bin, unitTree, {}, true});
@@ -264,7 +266,8 @@ catResult cleanCategory(Category& category, StagingArea* staging, const Progress
   catResult result;
   result.Name = category.Name;
   result.Staged = category.Stage;
-  if (category.isRecycle()) cleanRecycleBins(progress, control, result);
+  if (category.outside) category.outside->clean(category, progress, control.cancel, result);
+  else if (category.isRecycle()) cleanRecycleBins(progress, control, result);
   else if (category.isOldRecycle()) cleanOldRecycleItems(category, progress, control, result);
   else cleanOrdinary(category, staging, progress, control, result);
   if (category.finishClean) category.finishClean();

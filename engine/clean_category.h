@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,15 @@
 
 namespace ravel {
 
+// What a category cleaned by Windows' own handler (outside_cleaner.h)
+// reports besides its freed bytes; -1 where a figure is unknown.
+struct HandlerFigures {
+  int64_t ReportedBefore = -1;  // the bytes the handler said it could free, before its purge
+  int64_t ReportedAfter = -1;   // and afterwards
+  int64_t FreeBefore = -1;      // the drive's free space before and after the purge
+  int64_t FreeAfter = -1;
+};
+
 struct catResult {
   std::wstring Name;
   int64_t Freed = 0;    // bytes moved or deleted (sizes as the walk saw them)
@@ -24,6 +34,9 @@ struct catResult {
   int64_t Files = 0;    // files moved or deleted
   bool Staged = false;  // the category stages rather than deletes
   std::wstring Err;     // the first failure, shortened by errText; empty when none
+  // Set for a category a Windows handler cleaned; its Err then says why
+  // the handler did not finish, and Files stays 0.
+  std::optional<HandlerFigures> Handler;
 };
 
 using ProgressFn = std::function<void(int64_t filesDone)>;

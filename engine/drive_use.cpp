@@ -4,16 +4,19 @@
 #include <set>
 
 #include "engine/clean_category.h"
+#include "engine/outside_cleaner.h"
 
 namespace ravel {
 
 std::vector<std::wstring> drivesTouched(const std::vector<const Category*>& cats) {
   std::set<std::wstring> drives;
-  for (const Category* c : cats)
+  for (const Category* c : cats) {
+    if (c->outside) drives.insert(c->outside->drive());
     for (const scanUnit& unit : unitsToClean(*c)) {
       std::wstring drive = driveOf(unit.path);
       if (!drive.empty()) drives.insert(std::move(drive));
     }
+  }
   std::vector<std::wstring> fixed;
   for (const std::wstring& d : drives)
     if (isFixedDrive(d)) fixed.push_back(d);

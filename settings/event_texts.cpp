@@ -22,8 +22,8 @@ std::wstring cleanEventText(const CleanRunResult& run) {
 }
 
 void logCleanEvent(const CleanRunResult& run, bool scheduled) {
-  const bool skipped = totalsOf(run.results).skipped > 0;
-  logEvent(scheduled ? eventScheduledClean : eventClean, skipped ? EventLevel::warning : EventLevel::information,
+  const bool unfinished = anyUnfinished(run.results);
+  logEvent(scheduled ? eventScheduledClean : eventClean, unfinished ? EventLevel::warning : EventLevel::information,
            cleanEventText(run));
 }
 

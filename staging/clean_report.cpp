@@ -13,7 +13,14 @@ CleanTotals totalsOf(const std::vector<catResult>& results) {
   return t;
 }
 
+bool anyUnfinished(const std::vector<catResult>& results) {
+  for (const catResult& r : results)
+    if (r.Skipped > 0 || (r.Handler && !r.Err.empty())) return true;
+  return false;
+}
+
 std::wstring reportLine(const catResult& r, int stagingDays) {
+  if (r.Handler) return r.Name + L"：" + (r.Err.empty() ? L"释放 " + fmtSize(r.Freed) + L"（由 Windows 清理程序直接删除）" : r.Err);
   std::wstring line = r.Name + L"：释放 " + fmtSize(r.Freed) + L"（" + std::to_wstring(r.Files) + L" 个文件，" +
                       (r.Staged ? L"移入暂存区（" + std::to_wstring(stagingDays) + L" 天后或彻底删除后释放）" : L"直接删除") +
                       L"）";

@@ -14,10 +14,15 @@ struct CleanTotals {
   int64_t skipped = 0;
 };
 CleanTotals totalsOf(const std::vector<catResult>& results);
+// True when a category skipped files, or a Windows cleanup handler did not
+// finish: the run is done, but not all of it.
+bool anyUnfinished(const std::vector<catResult>& results);
 
 // "名称：释放 1.0 MB（3 个文件，移入暂存区（7 天后或彻底删除后释放）），
 // 跳过 2 个（原因：…）": a staged category's files still take their room
 // until their batch goes, after `stagingDays` or when deleted for good.
+// A Windows cleanup handler's line: "名称：释放 1.0 MB（由 Windows 清理程序
+// 直接删除）", or "名称：" and why it did not finish.
 std::wstring reportLine(const catResult& result, int stagingDays = 7);
 // "C: 可用空间 12.3 GB → 13.0 GB（+716.8 MB）"; a drive that lost space
 // shows "-".

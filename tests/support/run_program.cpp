@@ -46,7 +46,11 @@ ProgramResult runProgram(const std::wstring& exeName, const std::vector<std::wst
   si.hStdError = streams.error ? streams.error : errWrite;
   PROCESS_INFORMATION pi{};
   ProgramResult result;
-  if (!::CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+  const BOOL started =
+      streams.token ? ::CreateProcessAsUserW(streams.token, exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
+                                             nullptr, nullptr, &si, &pi)
+                    : ::CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+  if (!started) {
     result.err = "could not start the program";
     return result;
   }

@@ -19,6 +19,9 @@ struct ProgramResult {
 struct ProgramStreams {
   void* input = nullptr;
   void* error = nullptr;
+  // A token to run the program as (CreateProcessAsUserW), e.g. the
+  // limited one of an administrator; null runs it as this process.
+  void* token = nullptr;
 };
 
 ProgramResult runProgram(const std::wstring& exeName, const std::vector<std::wstring>& args,

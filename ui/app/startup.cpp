@@ -10,6 +10,7 @@
 #include "desktop/icons.h"
 #include "desktop/picture.h"
 #include "desktop/placement.h"
+#include "handlers/handler_category.h"
 #include "resources/resource_ids.h"
 #include "rules/rules_in_use.h"
 #include "settings/autostart.h"
@@ -120,6 +121,13 @@ int runWindowProgram() {
   // the window exists, as the expired-batch purge below runs.
   RuleSet rules;
   state.cats = categoriesAndRules(rules);
+  // Windows' cleanup handlers come last, named from the registry until a
+  // scan brings their own words.
+  // "--handler-timeout SECONDS" shortens their time as the console's does.
+  std::vector<std::wstring> args = commandLineArgs();
+  HandlerTimeouts timeouts;
+  (void)takeHandlerTimeout(args, timeouts);  // a wrong value leaves the defaults
+  for (auto& handler : handlerCategories(timeouts)) state.cats.push_back(std::move(handler));
   // The expired-batch purge honours the user's "暂存区到期自动清理".
   refreshPolicy(*state.settings, state.cats);
   if (state.settings->AutoPurge.load()) {

@@ -17,6 +17,8 @@ namespace {
 constexpr int kLastColumnMin = 50;
 
 UINT checkState(bool on) { return INDEXTOSTATEIMAGEMASK(on ? 2 : 1); }
+// No state image: the row shows no check box.
+constexpr UINT kNoCheckBox = INDEXTOSTATEIMAGEMASK(0);
 
 }  // namespace
 
@@ -58,7 +60,9 @@ void CheckTable::reload() {
     for (int col = 1; col < columnCount(); ++col) ListView_SetItemText(list_, row, col, LPSTR_TEXTCALLBACKW);
   }
   for (int row = have - 1; row >= rows; --row) ListView_DeleteItem(list_, row);
-  for (int row = 0; row < rows; ++row) ListView_SetItemState(list_, row, checkState(model_.Checked(row)), LVIS_STATEIMAGEMASK);
+  for (int row = 0; row < rows; ++row)
+    ListView_SetItemState(list_, row, model_.Checkable(row) ? checkState(model_.Checked(row)) : kNoCheckBox,
+                          LVIS_STATEIMAGEMASK);
   filling_ = false;
   if (rows > 0) ListView_RedrawItems(list_, 0, rows - 1);
 }
@@ -94,6 +98,7 @@ std::optional<LRESULT> CheckTable::notify(const NMHDR& header) {
       bool tickChange = (change.uChanged & LVIF_STATE) &&
                         ((change.uNewState ^ change.uOldState) & LVIS_STATEIMAGEMASK) && change.iItem >= 0;
       if (!tickChange || filling_) return FALSE;
+      if (!model_.Checkable(change.iItem)) return TRUE;
       // The user's click: the model decides, and the box shows its answer.
       bool on = (change.uNewState & LVIS_STATEIMAGEMASK) == checkState(true);
       model_.SetChecked(change.iItem, on);

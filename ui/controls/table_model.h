@@ -26,6 +26,8 @@ class TableModel {
   virtual bool Checked(int row) const = 0;
   // A row shown greyed: its tick cannot change.
   virtual bool Enabled(int /*row*/) const { return true; }
+  // A row without a check box (a group's heading): never ticked.
+  virtual bool Checkable(int /*row*/) const { return true; }
   // The user clicked a row's check box; the model decides whether the tick
   // changes (the table shows Checked afterwards, whatever was asked), so
   // there is nothing to report back.

@@ -38,8 +38,10 @@ void cleanStarted(AppState& state) {
 }
 
 void cleanProgressed(AppState& state, const Category& category, int64_t done) {
-  setStatusText(state, cleanProgressText(category.Name));
-  const int64_t scannedCount = category.Count.load();
+  // A Windows handler tells bytes freed, against the bytes it weighed.
+  const bool handler = category.outside != nullptr;
+  setStatusText(state, handler ? handlerCleanProgressText(category.Name, done) : cleanProgressText(category.Name));
+  const int64_t scannedCount = handler ? category.Size.load() : category.Count.load();
   if (state.progressCategory != &category) {
     state.progressCategory = &category;
     setProgressRange(state, progressRange(scannedCount));
@@ -156,7 +158,8 @@ std::vector<Category*> tickedCategories(const AppState& state, int64_t& bytes) {
 void smartClean(AppState& state) {
   if (state.busy || scanFirst(state, smartClean)) return;
   for (const auto& c : state.cats)
-    c->Checked = c->DefaultOn && !c->Disabled.load() && c->Exists.load() && c->Size.load() > 0;
+    if (!c->outside)  // Windows' handlers are the user's choice alone
+      c->Checked = c->DefaultOn && !c->Disabled.load() && c->Exists.load() && c->Size.load() > 0;
   refreshTable(state);
   updateSummary(state);
   int64_t bytes = 0;

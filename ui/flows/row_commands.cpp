@@ -3,10 +3,12 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "handlers/handler_texts.h"
 #include "ui/controls/message_box.h"
 #include "ui/dialogs/modal_loop.h"
 #include "ui/dialogs/preview_dialog.h"
 #include "ui/flows/clean_flow.h"
+#include "ui/models/cat_model.h"
 #include "ui/state/app_state.h"
 #include "ui/state/background.h"
 #include "ui/state/start_program.h"
@@ -16,9 +18,7 @@ namespace ravel {
 
 Category* currentRowCategory(const AppState& state) {
   if (!state.catTable) return nullptr;
-  int row = ListView_GetNextItem(state.catTable, -1, LVNI_FOCUSED);
-  if (row < 0 || static_cast<size_t>(row) >= state.cats.size()) return nullptr;
-  return state.cats[row].get();
+  return categoryAtRow(state, ListView_GetNextItem(state.catTable, -1, LVNI_FOCUSED));
 }
 
 void cleanCurrentRow(AppState& state) { cleanOne(state, currentRowCategory(state)); }
@@ -75,6 +75,11 @@ HWND openRowFiles(AppState& state, Category& category, HWND owner) {
 void previewCurrentRow(AppState& state) {
   Category* category = currentRowCategory(state);
   if (!category || !state.mainWindow) return;
+  // Windows cleans a handler's row itself: there is no list of ours.
+  if (category->outside) {
+    showMessage(state, kHandlerListsNoFilesText, category->Name, MB_OK | MB_ICONINFORMATION);
+    return;
+  }
   if (HWND dialog = openRowFiles(state, *category, state.mainWindow)) runModalLoop(dialog);
 }
 

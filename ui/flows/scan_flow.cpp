@@ -2,7 +2,12 @@
 
 #include <windows.h>
 
+#include <atomic>
+#include <exception>
+#include <thread>
+
 #include "engine/walk.h"
+#include "handlers/handler_category.h"
 #include "ui/controls/drive_band.h"
 #include "ui/controls/message_box.h"
 #include "ui/state/app_state.h"
@@ -17,8 +22,13 @@ namespace {
 
 // The pause after each category, so the rows visibly fill one by one.
 constexpr DWORD kPauseAfterCategoryMs = 120;
+// How often a weighing handler's progress is shown.
+constexpr DWORD kHandlerProgressMs = 250;
 
 void scanEnded(AppState& state, int64_t count, int64_t total, const std::vector<historyEntry>& ledger) {
+  // Handlers with nothing to show leave the table; the rest take their own
+  // names. Nothing else holds the rows now: the scan is over.
+  settleHandlerRows(state.cats, state.retiredRows);
   refreshTable(state);
   updateSummary(state);
   setBusy(state, false);
@@ -45,6 +55,32 @@ void scanFailed(AppState& state, const std::wstring& what) {
   showMessage(state, scanFailedText(what), kScanText, MB_OK | MB_ICONERROR);
 }
 
+// A Windows handler may weigh for minutes: while it does, what it has
+// found so far (its ScanProgress) reaches the row and the status line a
+// few times a second.
+void weighWithProgress(AppState& state, Category& c, const WalkControl& walk, int i, int n) {
+  std::atomic<bool> done{false};
+  std::exception_ptr failed;
+  std::thread weigher([&] {
+    try {
+      c.scan(walk);
+    } catch (...) {
+      failed = std::current_exception();  // thrown on from the scan task below
+    }
+    done = true;
+  });
+  while (!done.load()) {
+    ::Sleep(kHandlerProgressMs);
+    if (done.load()) break;
+    state.queue.post([&state, i, n, name = c.Name, size = c.Size.load()] {
+      refreshTable(state);
+      setStatusText(state, handlerScanProgressText(i, n, name, size));
+    });
+  }
+  weigher.join();
+  if (failed) std::rethrow_exception(failed);
+}
+
 // The background task. It touches no widget: every change is a step
 // posted to the UI thread, one per category (the rows weighed so far and
 // the category now weighed), so that with the pause after each the UI
@@ -60,7 +96,8 @@ void scanTask(AppState& state) {
       updateSummary(state);
       setStatusText(state, scanProgressText(i + 1, n, name));
     });
-    c.scan(walk);
+    if (c.outside) weighWithProgress(state, c, walk, i + 1, n);
+    else c.scan(walk);
     if (state.stopScan.load()) return;
     ::Sleep(kPauseAfterCategoryMs);
   }

@@ -1,6 +1,8 @@
 #include "ui/models/cat_model.h"
 
 #include "common/fmt_size.h"
+#include "handlers/handler_category.h"
+#include "handlers/handler_texts.h"
 #include "ui/models/rule_rows.h"
 #include "ui/state/app_state.h"
 #include "ui/state/status.h"
@@ -13,19 +15,24 @@ std::wstring cellText(const CellValue& value) {
   return std::to_wstring(std::get<int64_t>(value));
 }
 
-namespace {
-
-const Category* rowCategory(const AppState& state, int row) {
-  if (row < 0 || static_cast<size_t>(row) >= state.cats.size()) return nullptr;
-  return state.cats[row].get();
+int handlerHeadingRow(const AppState& state) {
+  for (size_t i = 0; i < state.cats.size(); ++i)
+    if (state.cats[i]->outside) return static_cast<int>(i);
+  return -1;
 }
 
-}  // namespace
+Category* categoryAtRow(const AppState& state, int row) {
+  const int heading = handlerHeadingRow(state);
+  if (row < 0 || row == heading) return nullptr;
+  const size_t index = static_cast<size_t>(heading >= 0 && row > heading ? row - 1 : row);
+  return index < state.cats.size() ? state.cats[index].get() : nullptr;
+}
 
-int CatModel::RowCount() const { return static_cast<int>(state_.cats.size()); }
+int CatModel::RowCount() const { return static_cast<int>(state_.cats.size()) + (headingRow() >= 0 ? 1 : 0); }
 
 CellValue CatModel::Value(int row, int col) const {
-  const Category* c = rowCategory(state_, row);
+  if (row == headingRow()) return std::wstring(col == 0 ? kHandlerGroupText : L"");
+  const Category* c = categoryAt(row);
   if (!c) return std::wstring();
   switch (col) {
     case 0:
@@ -33,11 +40,12 @@ CellValue CatModel::Value(int row, int col) const {
     case 1:
       return fmtSize(c->Size.load());
     case 2:
-      if (c->Exists.load()) return c->Count.load();
+      if (c->Exists.load() && !c->outside) return c->Count.load();
       return std::wstring(L"—");
     case 3:
       return c->modeText();
     case 4:
+      if (std::wstring failure = handlerFailure(*c); !failure.empty()) return failure;
       return c->Desc;
     default:
       return std::wstring();
@@ -45,18 +53,21 @@ CellValue CatModel::Value(int row, int col) const {
 }
 
 bool CatModel::Enabled(int row) const {
-  const Category* c = rowCategory(state_, row);
+  const Category* c = categoryAt(row);
   return c && !c->Disabled.load();
 }
 
+bool CatModel::Checkable(int row) const { return row != headingRow(); }
+
 bool CatModel::Checked(int row) const {
-  const Category* c = rowCategory(state_, row);
+  const Category* c = categoryAt(row);
   return c && c->Checked.load();
 }
 
 void CatModel::SetChecked(int row, bool on) {
-  if (row < 0 || static_cast<size_t>(row) >= state_.cats.size() || state_.busy) return;
-  Category& c = *state_.cats[row];
+  Category* found = categoryAt(row);
+  if (!found || state_.busy) return;
+  Category& c = *found;
   if (c.Disabled.load() || !c.Exists.load() || c.Size.load() <= 0) return;
   if (on && !c.Warning.empty()) {
     askBeforeTicking(state_, c);  // ticked later, on Yes

@@ -5,11 +5,23 @@
 #include "ui/controls/table_model.h"
 
 namespace ravel {
+struct Category;
+}
+
+namespace ravel {
 
 struct AppState;
 
 // Columns: 0 "类别" name, 1 "大小" size text, 2 "文件数" file count (or "—"
-// while the category does not exist), 3 "处理方式" mode, 4 "说明".
+// while the category does not exist, and for Windows' cleanup handlers,
+// which count no files), 3 "处理方式" mode, 4 "说明" (for a handler whose
+// last weigh did not finish, why). The handlers' rows, last, stand under a
+// heading row of their own, "Windows 清理程序", without a check box.
+// The category a table row shows; null for the heading and past the end.
+Category* categoryAtRow(const AppState& state, int row);
+// The row of the handlers' heading, or -1 when there is none.
+int handlerHeadingRow(const AppState& state);
+
 class CatModel : public TableModel {
  public:
   explicit CatModel(AppState& state) : state_(state) {}
@@ -19,11 +31,15 @@ class CatModel : public TableModel {
   bool Checked(int row) const override;
   // A category the administrator's policy disables shows greyed.
   bool Enabled(int row) const override;
+  bool Checkable(int row) const override;
   // Ignored while busy, for a category the policy disables, and for one
   // that does not exist or holds nothing: only what a scan found can be
   // ticked or unticked. A row with a Warning is ticked only after the
   // question (ui/models/rule_rows.h).
   void SetChecked(int row, bool on) override;
+
+  Category* categoryAt(int row) const { return categoryAtRow(state_, row); }
+  int headingRow() const { return handlerHeadingRow(state_); }
 
  private:
   AppState& state_;

@@ -20,13 +20,15 @@ namespace ravel {
 
 namespace {
 
-// The new file's rows take the old rule rows' place after the twelve.
+// The new file's rows take the old rule rows' place after the twelve,
+// before Windows' cleanup handlers.
 void replaceRuleRows(AppState& state, CategoryList rows) {
-  auto firstRule = std::stable_partition(state.cats.begin(), state.cats.end(),
-                                         [](const auto& c) { return !isRuleId(c->ID); });
-  std::move(firstRule, state.cats.end(), std::back_inserter(state.retiredRows));
-  state.cats.erase(firstRule, state.cats.end());
-  for (auto& row : rows) state.cats.push_back(std::move(row));
+  auto rule = [](const auto& c) { return isRuleId(c->ID); };
+  for (auto& c : state.cats)
+    if (rule(c)) state.retiredRows.push_back(std::move(c));
+  std::erase_if(state.cats, [](const auto& c) { return !c; });
+  auto handlers = std::find_if(state.cats.begin(), state.cats.end(), [](const auto& c) { return c->outside != nullptr; });
+  state.cats.insert(handlers, std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
   refreshTable(state);
   updateSummary(state);
 }

@@ -169,6 +169,15 @@ std::wstring scanDoneText(int64_t categories, int64_t bytes) {
   return L"共 " + std::to_wstring(categories) + L" 项 · 可清理 " + fmtSize(bytes);
 }
 
+std::wstring handlerScanProgressText(int i, int n, const std::wstring& name, int64_t bytes) {
+  return L"正在扫描（" + std::to_wstring(i) + L"/" + std::to_wstring(n) + L")：" + name + L"，已找到 " + fmtSize(bytes) +
+         L" …";
+}
+
+std::wstring handlerCleanProgressText(const std::wstring& name, int64_t bytesFreed) {
+  return L"正在清理：" + name + L"，已释放 " + fmtSize(bytesFreed) + L" …";
+}
+
 std::wstring cleanProgressText(const std::wstring& name) {
   std::wstring text = L"正在清理：";
   text.append(name).append(L" …");

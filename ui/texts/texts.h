@@ -83,6 +83,10 @@ std::wstring scanProgressText(int i, int n, const std::wstring& name);
 std::wstring scanDoneText(int64_t categories, int64_t bytes);
 // "正在清理：name …" while a category is cleaned.
 std::wstring cleanProgressText(const std::wstring& name);
+// A Windows cleanup handler's progress, which comes in bytes:
+// "正在扫描（13/14)：名称，已找到 1.2 GB …", "正在清理：名称，已释放 300.0 MB …".
+std::wstring handlerScanProgressText(int i, int n, const std::wstring& name, int64_t bytes);
+std::wstring handlerCleanProgressText(const std::wstring& name, int64_t bytesFreed);
 // The status line after a smart clean ticked n categories of `bytes`.
 std::wstring smartCleanFooter(int64_t ticked, int64_t bytes);
 // The question before a clean of n categories of about `bytes`.
