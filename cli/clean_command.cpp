@@ -107,7 +107,7 @@ nlohmann::ordered_json resultsJson(const CleanRunResult& run, const CleanTotals&
   nlohmann::ordered_json results = nlohmann::ordered_json::array();
   for (const catResult& r : run.results)
     results.push_back({{"name", narrow(r.Name)}, {"freed", r.Freed}, {"skipped", r.Skipped}, {"files", r.Files},
-                       {"staged", r.Staged}, {"err", narrow(r.Err)}});
+                       {"staged", r.Staged}, {"err", narrow(r.Err)}, {"note", narrow(r.Note)}});
   nlohmann::ordered_json drives = nlohmann::ordered_json::array();
   for (const DriveChange& d : run.drives)
     drives.push_back({{"drive", narrow(d.Drive)}, {"freeBefore", d.FreeBefore}, {"freeAfter", d.FreeAfter}, {"total", d.Total}});
@@ -122,8 +122,10 @@ nlohmann::ordered_json resultsJson(const CleanRunResult& run, const CleanTotals&
 
 // clean (--recommended | ID...) [--yes] [--json]
 int cleanCommand(const Args& args) {
+  std::vector<std::string> words;
+  for (const std::wstring& a : args) words.push_back(narrow(a));
   RuleSet rules;
-  CategoryList cats = categoriesAndRules(rules);
+  CategoryList cats = categoriesAndRulesFor(words, rules);  // the rules file only when a rule is named
   applyPolicy(processPolicy(), cats);
   CleanRequest request;
   if (std::string fault = parse(args, cats, rules, request); !fault.empty()) return usageError(fault);

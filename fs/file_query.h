@@ -8,4 +8,10 @@ namespace ravel {
 bool dirExists(std::wstring_view path);
 bool fileExists(std::wstring_view path);
 
+// True for a path on the network: a UNC path (\\host\share\..., and any
+// other path that starts with two separators) or one on a drive the system
+// reports as remote. The program reads and cleans no network place, and a
+// probe of one would reach the host as the elevated program.
+bool isNetworkPath(std::wstring_view path);
+
 }  // namespace ravel

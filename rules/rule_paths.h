@@ -1,7 +1,7 @@
 #pragma once
 // Where a rule may act. A rules file is untrusted input to an elevated
 // program, so a FileKey acts only inside the current user's profile folder
-// (USERPROFILE as the location resolvers read it, made canonical), never
+// as the one profile bound gives it (boundedProfileFolder()), never
 // in the data folder, and a recursive one never on a folder that holds the
 // data folder. Keys under the system's variables are refused before
 // anything is resolved: nothing there is walked.

@@ -8,6 +8,8 @@
 #include <unordered_set>
 
 #include "common/path_text.h"
+#include "data/data_files.h"
+#include "fs/canonical_path.h"
 #include "fs/folder_listing.h"
 #include "fs/read_whole_file.h"
 #include "rules/ascii_case.h"
@@ -49,9 +51,14 @@ class DetectCache {
 
   bool path(const std::wstring& pattern) {
     if (hasWildcard(pattern)) {
-      auto [it, added] = patterns_.try_emplace(asciiLowered(pattern), false);
-      if (added) it->second = !expandPathPattern(pattern, /*lastMayBeFile=*/true).empty();
-      return it->second;
+      const std::wstring key = asciiLowered(pattern);
+      if (const auto found = patterns_.find(key); found != patterns_.end()) return found->second;
+      // Each match is checked to its last element: a fixed name after a
+      // wildcard is not there just because the folders before it are.
+      const std::vector<std::wstring> matches = expandPathPattern(pattern, /*lastMayBeFile=*/true);
+      const bool any = std::any_of(matches.begin(), matches.end(), [&](const std::wstring& p) { return path(p); });
+      patterns_.emplace(key, any);
+      return any;
     }
     const size_t slash = pattern.find_last_of(L'\\');
     if (slash == std::wstring::npos || slash < volumeLength(pattern)) return false;
@@ -150,6 +157,20 @@ class DetectCache {
   std::unordered_map<std::wstring, std::unique_ptr<Names>> folders_, keys_;
 };
 
+// An exclusion's folder in the form the walks report paths in: the part
+// before the first wildcard made canonical, so that one spelled through a
+// folder link or an 8.3 name still names the folder it means.
+std::wstring canonicalExclusion(const std::wstring& path) {
+  const size_t wildcard = path.find_first_of(L"*?");
+  const size_t cut = wildcard == std::wstring::npos ? path.size() : path.find_last_of(L'\\', wildcard);
+  if (cut == std::wstring::npos || cut < volumeLength(path)) return path;
+  std::wstring fixed = canonicalPath(std::wstring_view(path).substr(0, cut));
+  if (fixed.empty()) return path;
+  if (cut < path.size()) fixed += std::wstring_view(path).substr(cut);
+  else if (isPathSeparator(path.back())) fixed += L'\\';
+  return fixed;
+}
+
 }  // namespace
 
 const RuleEntry* RuleSet::find(std::string_view id) const {
@@ -189,9 +210,13 @@ void boundRules(std::vector<RuleEntry>& entries, const RuleContext& context) {
       else usable.push_back(std::move(key));
     }
     entry.FileKeys = std::move(usable);
+    for (const std::wstring& file : entry.DetectFiles)
+      if (expandRulePath(file, context, /*forCleaning=*/false).reason == kReasonNetwork)
+        entry.Unusable.push_back({L"DetectFile", kReasonNetwork});
     for (RuleExcludeKey& key : entry.ExcludeKeys) {
       ExpandedPaths expanded = expandRulePath(key.Folder, context, /*forCleaning=*/false);
-      key.Resolved = std::move(expanded.paths);
+      key.Resolved.clear();
+      for (const std::wstring& path : expanded.paths) key.Resolved.push_back(canonicalExclusion(path));
       if (!expanded.reason.empty()) {
         entry.Unusable.push_back({key.Key, expanded.reason});
         entry.ExcludesBroken = true;
@@ -230,8 +255,12 @@ RuleSet prepareRules(std::wstring_view text) {
 RuleSet loadRules() {
   const std::wstring path = rulesFilePath();
   std::string bytes;
-  if (path.empty() || readWholeFile(path, kRulesFileLimit, bytes)) return {};
-  return prepareRules(decodeRulesText(bytes));
+  // Through the data folder, as every data file: a link there (the file,
+  // or the data folder itself) is not followed.
+  if (path.empty() || readWholeDataFile(path, kRulesFileLimit, bytes) != ReadStatus::ok) return {};
+  const std::wstring text = decodeRulesText(bytes);
+  if (countRuleSections(text) > kMaxRuleEntries) return {};
+  return prepareRules(text);
 }
 
 }  // namespace ravel
