@@ -34,11 +34,21 @@ bool fileExists(std::wstring_view path) {
   return followedAttributes(path, attributes) && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool isNetworkPath(std::wstring_view path) {
+bool isNetworkPath(std::wstring_view path, uint32_t remoteDrives) {
   if (path.size() >= 2 && (path[0] == L'\\' || path[0] == L'/') && (path[1] == L'\\' || path[1] == L'/')) return true;
   if (path.size() < 2 || path[1] != L':' || !iswalpha(path[0])) return false;
-  const wchar_t root[] = {path[0], L':', L'\\', L'\0'};
-  return ::GetDriveTypeW(root) == DRIVE_REMOTE;
+  return (remoteDrives >> (towupper(path[0]) - L'A')) & 1u;
+}
+
+uint32_t remoteDriveLetters() {
+  uint32_t remote = 0;
+  const DWORD present = ::GetLogicalDrives();
+  for (int n = 0; n < 26; ++n) {
+    if (!(present & (1u << n))) continue;
+    const wchar_t root[] = {static_cast<wchar_t>(L'A' + n), L':', L'\\', L'\0'};
+    if (::GetDriveTypeW(root) == DRIVE_REMOTE) remote |= 1u << n;
+  }
+  return remote;
 }
 
 }  // namespace ravel

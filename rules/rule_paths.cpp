@@ -67,6 +67,7 @@ RuleContext RuleContext::current() {
     if (values.size() == 2 && samePathText(values[0], values[1])) values.pop_back();
   }
   c.profile = boundedProfileFolder();
+  c.remoteDrives = remoteDriveLetters();
   const std::wstring data = dataDir();
   if (!data.empty()) c.dataFolder = canonicalPath(data);
   return c;
@@ -97,7 +98,7 @@ ExpandedPaths expandRulePath(std::wstring_view text, const RuleContext& context,
     // A path that is not absolute never resolves against the working folder.
     // A network place is never opened, not even to detect: the program
     // talks to no network.
-    if (isNetworkPath(p)) return {{}, kReasonNetwork};
+    if (isNetworkPath(p, context.remoteDrives)) return {{}, kReasonNetwork};
     std::wstring folded = foldedPath(p);
     if (folded.empty()) return {{}, forCleaning ? std::wstring(kReasonOutside) : std::wstring(kReasonMalformed)};
     out.paths.push_back(std::move(folded));

@@ -9,7 +9,6 @@
 
 #include "common/path_text.h"
 #include "data/data_files.h"
-#include "fs/canonical_path.h"
 #include "fs/folder_listing.h"
 #include "fs/read_whole_file.h"
 #include "rules/ascii_case.h"
@@ -157,20 +156,6 @@ class DetectCache {
   std::unordered_map<std::wstring, std::unique_ptr<Names>> folders_, keys_;
 };
 
-// An exclusion's folder in the form the walks report paths in: the part
-// before the first wildcard made canonical, so that one spelled through a
-// folder link or an 8.3 name still names the folder it means.
-std::wstring canonicalExclusion(const std::wstring& path) {
-  const size_t wildcard = path.find_first_of(L"*?");
-  const size_t cut = wildcard == std::wstring::npos ? path.size() : path.find_last_of(L'\\', wildcard);
-  if (cut == std::wstring::npos || cut < volumeLength(path)) return path;
-  std::wstring fixed = canonicalPath(std::wstring_view(path).substr(0, cut));
-  if (fixed.empty()) return path;
-  if (cut < path.size()) fixed += std::wstring_view(path).substr(cut);
-  else if (isPathSeparator(path.back())) fixed += L'\\';
-  return fixed;
-}
-
 }  // namespace
 
 const RuleEntry* RuleSet::find(std::string_view id) const {
@@ -215,8 +200,7 @@ void boundRules(std::vector<RuleEntry>& entries, const RuleContext& context) {
         entry.Unusable.push_back({L"DetectFile", kReasonNetwork});
     for (RuleExcludeKey& key : entry.ExcludeKeys) {
       ExpandedPaths expanded = expandRulePath(key.Folder, context, /*forCleaning=*/false);
-      key.Resolved.clear();
-      for (const std::wstring& path : expanded.paths) key.Resolved.push_back(canonicalExclusion(path));
+      key.Resolved = std::move(expanded.paths);
       if (!expanded.reason.empty()) {
         entry.Unusable.push_back({key.Key, expanded.reason});
         entry.ExcludesBroken = true;
