@@ -9,6 +9,7 @@
 #include "engine/clean_category.h"
 #include "engine/exclusions.h"
 #include "engine/walk.h"
+#include "engine/walk_faults.h"
 #include "engine/walk_pool.h"
 #include "staging/clean_run.h"
 #include "win/long_path.h"
@@ -56,6 +57,21 @@ Report engineScan(const std::wstring& folder, unsigned threads) {
   Report r = m.report(category->Count.load());
   r.extra.emplace_back("bytes", category->Size.load());
   r.extra.emplace_back("threads", threads ? threads : walkThreadsForThisMachine());
+  return r;
+}
+
+Report engineScanSlowListing(const std::wstring& folder, unsigned threads) {
+  // The walk's own seam, called before each folder is listed, on the
+  // thread that lists it.
+  WalkFaults slow;
+  slow.listingFails = [](std::wstring_view) {
+    ::Sleep(1);
+    return false;
+  };
+  setWalkFaults(&slow);
+  Report r = engineScan(folder, threads);
+  setWalkFaults(nullptr);
+  r.extra.emplace_back("wait_ms_per_folder", 1);
   return r;
 }
 

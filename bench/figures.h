@@ -16,8 +16,14 @@ Report engineScan(const std::wstring& folder, unsigned threads = 0);
 // The same scan (the pool as the programs run it) with the user's
 // exclusion list installed: `entries` places that exclude nothing in the
 // tree, so that every file is still weighed and only the judging costs.
+// The same scan with every folder listing held up 1 ms first, as on a
+// cold disk or a network share.
+Report engineScanSlowListing(const std::wstring& folder, unsigned threads);
 Report engineScanExcluded(const std::wstring& folder, int64_t entries);
 Report engineCollect(const std::wstring& folder);
+// The space map's size tree of the tree at `folder`, walked as the
+// programs walk it; reports the tree's own bytes beside the peak memory.
+Report engineSpace(const std::wstring& folder);
 // A clean run of one category (staged or direct) over `folder`; the data
 // folder is wherever LOCALAPPDATA points.
 Report engineClean(const std::wstring& folder, bool stage);
@@ -36,8 +42,26 @@ Report previewWindow(const std::wstring& folder);
 // The UI thread's round trip while the window program scans `folder`:
 // the worst and the median wait of a step posted every 10 ms.
 Report uiRoundTrip(const std::wstring& folder);
+// The treemap of an in-memory size tree of `files` files laid out whole at
+// 1360×960 (`picture_us`: the window's picture of it, layout and cushions).
+Report treemapLayout(int64_t files);
+// A full repaint of that map from its cached picture: a paint's median.
+Report treemapRepaint(int64_t files);
+// The UI thread's round trip while the space map walks `folder`.
+Report spaceRoundTrip(const std::wstring& folder);
+
+// The duplicate search over the tree at `folder`, timed after the walk
+// that collects it (whose time it reports as walk_us), with the bytes it
+// read and the bytes of the duplicate groups it found.
+Report engineDuplicates(const std::wstring& folder);
+// SHA-256 of each file `listFile` names (one Windows path a line), read
+// whole in 1 MB blocks: the floor of any duplicate search.
+Report rawDuplicates(const std::wstring& listFile);
 
 Report rawScan(const std::wstring& folder);
+// The plain listing loop on `threads` threads sharing one stack of folders,
+// in no order: how far listing alone gains from threads here.
+Report rawScanThreads(const std::wstring& folder, unsigned threads);
 // Moves every file below `folder` into the staging layout of batch "raw".
 Report rawStage(const std::wstring& folder);
 Report rawDelete(const std::wstring& folder);

@@ -90,6 +90,51 @@ def delete(source):
     report(start, deleted)
 
 
+def make_duplicates(root, windows_root, files, pairs, same_size_pairs, total, largest=2 * 1024 * 1024):
+    """`files` files in 20 folders under `root`, about `total` bytes in all:
+    `pairs` pairs of identical files (sizes 8 KB to `largest`), `same_size_pairs`
+    pairs that share a size but not their content, and files of sizes no
+    other file has. Writes the Windows paths of the paired copies, one a
+    line, to `root`/groups.txt, and returns their bytes."""
+    rng = random.Random(31)
+    dup_sizes = rng.sample(range(8 * 1024, largest), pairs)
+    dup_bytes = 2 * sum(dup_sizes)
+    singles = files - 2 * pairs - 2 * same_size_pairs
+    left = max(total - dup_bytes, singles * 5000)
+    top = max(2 * left // (singles + 2 * same_size_pairs), 8 * 1024)
+    taken = set(dup_sizes)
+    sizes = []
+    while len(sizes) < singles + same_size_pairs:
+        size = rng.randint(4096, top)
+        if size not in taken:
+            taken.add(size)
+            sizes.append(size)
+    old = time.time() - 60 * 86400
+    entries = []  # (size, content seed or None, is duplicate)
+    for size in dup_sizes:
+        content = os.urandom(size)
+        entries += [(size, content, True), (size, content, True)]
+    for size in sizes[:same_size_pairs]:
+        entries += [(size, None, False), (size, None, False)]
+    for size in sizes[same_size_pairs:]:
+        entries.append((size, None, False))
+    rng.shuffle(entries)
+    groups = []
+    for n, (size, content, dup) in enumerate(entries):
+        folder = "d%02d" % (n % 20)
+        os.makedirs(os.path.join(root, folder), exist_ok=True)
+        name = "f%05d.bin" % n
+        path = os.path.join(root, folder, name)
+        with open(path, "wb") as f:
+            f.write(content if content is not None else os.urandom(size))
+        os.utime(path, (old - n, old - n))
+        if dup:
+            groups.append(windows_root + "\\" + folder + "\\" + name)
+    with open(os.path.join(root, "..", "groups.txt"), "w", newline="\r\n") as f:
+        f.write("\n".join(groups) + "\n")
+    print("files=%d duplicate_bytes=%d" % (len(entries), dup_bytes))
+
+
 def main(argv):
     command, args = argv[1], argv[2:]
     if command == "tree":
@@ -102,8 +147,10 @@ def main(argv):
         delete(args[0])
     elif command == "rules":
         make_rules(args[0], int(args[1]))
+    elif command == "dups":
+        make_duplicates(args[0], args[1], *[int(a) for a in args[2:]])
     else:
-        sys.exit("usage: native.py tree DIR FILES FAN... | flat DIR FILES | stage SRC BATCH | delete SRC | rules FILE ENTRIES")
+        sys.exit("usage: native.py tree DIR FILES FAN... | flat DIR FILES | stage SRC BATCH | delete SRC | rules FILE ENTRIES | dups DIR WINDIR FILES PAIRS SAMESIZE BYTES [LARGEST]")
 
 
 if __name__ == "__main__":

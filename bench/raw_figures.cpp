@@ -2,7 +2,10 @@
 // no checks, no sorting and no bookkeeping beyond what the loop needs.
 #include <windows.h>
 
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "bench/figures.h"
@@ -12,27 +15,35 @@ namespace ravel::bench {
 
 namespace {
 
+// Lists one folder: its files to `onFile`, its real sub-folders to `onFolder`.
+template <class OnFile, class OnFolder>
+void rawList(const std::wstring& folder, WIN32_FIND_DATAW& data, OnFile onFile, OnFolder onFolder) {
+  HANDLE find = ::FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
+                                   FIND_FIRST_EX_LARGE_FETCH);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    const wchar_t* n = data.cFileName;
+    if (n[0] == L'.' && (n[1] == 0 || (n[1] == L'.' && n[2] == 0))) continue;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) onFolder(folder + L"\\" + n);
+      continue;
+    }
+    onFile(data);
+  } while (::FindNextFileW(find, &data));
+  ::FindClose(find);
+}
+
 // Every file below `root`, depth first, from FindFirstFileExW listings.
 template <class OnFile>
 void rawWalk(const std::wstring& root, OnFile onFile) {
   std::vector<std::wstring> pending{root};
   WIN32_FIND_DATAW data;
   while (!pending.empty()) {
-    std::wstring folder = std::move(pending.back());
+    const std::wstring folder = std::move(pending.back());
     pending.pop_back();
-    HANDLE find = ::FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
-                                     FIND_FIRST_EX_LARGE_FETCH);
-    if (find == INVALID_HANDLE_VALUE) continue;
-    do {
-      const wchar_t* n = data.cFileName;
-      if (n[0] == L'.' && (n[1] == 0 || (n[1] == L'.' && n[2] == 0))) continue;
-      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) pending.push_back(folder + L"\\" + n);
-        continue;
-      }
-      onFile(folder, data);
-    } while (::FindNextFileW(find, &data));
-    ::FindClose(find);
+    rawList(
+        folder, data, [&](const WIN32_FIND_DATAW& d) { onFile(folder, d); },
+        [&](std::wstring sub) { pending.push_back(std::move(sub)); });
   }
 }
 
@@ -57,6 +68,54 @@ Report rawScan(const std::wstring& folder) {
   });
   Report r = m.report(files);
   r.extra.emplace_back("bytes", bytes);
+  return r;
+}
+
+Report rawScanThreads(const std::wstring& folder, unsigned threads) {
+  // One shared stack of folders; a thread that finds it empty while others
+  // still list waits for them. No order is kept: this is the ceiling of
+  // listing on several threads, not a walk.
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::wstring> pending{folder};
+  unsigned busy = 0;
+  int64_t files = 0, bytes = 0;
+  auto work = [&] {
+    WIN32_FIND_DATAW data;
+    int64_t myFiles = 0, myBytes = 0;
+    std::vector<std::wstring> found;
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+      changed.wait(lock, [&] { return !pending.empty() || busy == 0; });
+      if (pending.empty()) break;
+      std::wstring next = std::move(pending.back());
+      pending.pop_back();
+      ++busy;
+      lock.unlock();
+      found.clear();
+      rawList(
+          next, data,
+          [&](const WIN32_FIND_DATAW& d) {
+            ++myFiles;
+            myBytes += static_cast<int64_t>((static_cast<uint64_t>(d.nFileSizeHigh) << 32) | d.nFileSizeLow);
+          },
+          [&](std::wstring sub) { found.push_back(std::move(sub)); });
+      lock.lock();
+      --busy;
+      for (std::wstring& f : found) pending.push_back(std::move(f));
+      changed.notify_all();
+    }
+    files += myFiles;
+    bytes += myBytes;
+  };
+  Measurement m;
+  std::vector<std::thread> others;
+  for (unsigned i = 1; i < threads; ++i) others.emplace_back(work);
+  work();
+  for (std::thread& t : others) t.join();
+  Report r = m.report(files);
+  r.extra.emplace_back("bytes", bytes);
+  r.extra.emplace_back("threads", threads);
   return r;
 }
 

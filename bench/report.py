@@ -80,11 +80,18 @@ def main(results, out, command, rounds):
         "scan.engine", "scan.raw", "scan.native")
     row("  the same, the pool forced to one thread", "scan.one", "scan.raw", "scan.native")
     baseline("raw FindFirstFileExW loop", "scan.raw")
+    raw_threads = median(runs, "scan.rawthreads", "threads")
+    row("  raw loop on %s threads sharing the folders, in no order" % ("%.0f" % raw_threads if raw_threads else "?"),
+        "scan.rawthreads", "scan.raw", "scan.native", memory=False)
     baseline("native find -printf %s, summed", "scan.native", median(runs, "scan.raw", "files"))
+    row("scan, every folder listing held up 1 ms (as a cold disk or a share), 4 listing threads", "scan.slow4",
+        "scan.slow1")
+    row("  the same, one listing thread", "scan.slow1")
     row("ravelmoss-cli scan --json, process start included", "scan.cli", "scan.rawprocess", memory=False)
     baseline("raw loop as a process of its own", "scan.rawprocess")
     target("scan ≤ 0.70 × raw listing loop", over("scan.engine", "scan.raw"), 0.70)
-    target("scan with one listing thread ≤ 1.10 × raw listing loop", over("scan.one", "scan.raw"), 1.10)
+    target("scan with one listing thread ≤ 1.05 × raw listing loop", over("scan.one", "scan.raw"), 1.05)
+    target("scan with listings held up 1 ms: 4 threads ≤ 0.35 × one", over("scan.slow4", "scan.slow1"), 0.35)
     target("ravelmoss-cli scan --json ≤ 0.85 × raw loop as its own process", over("scan.cli", "scan.rawprocess"), 0.85)
     target("scan ≤ 3.5 × native find", over("scan.engine", "scan.native"), 3.5)
 
@@ -95,6 +102,13 @@ def main(results, out, command, rounds):
         if mem is not None and n:
             target("collect ≤ 60 B/file peak memory (%s files)" % "{:,.0f}".format(n), mem / n, 60, "B/file")
             break
+
+    for size, label in (("200,000", "space200k"), ("1,000,000", "space1m")):
+        row("space map's size tree, %s-file tree (walkSpace)" % size, label + ".engine", per_file=True)
+    grown = [median(runs, l + ".engine", k) for l in ("space200k", "space1m") for k in ("peak_ws", "files")]
+    if None not in grown and grown[3] > grown[1]:
+        target("space map ≤ 64 B/file (peak memory growth from 200,000 to 1,000,000 files)",
+               (grown[2] - grown[0]) / (grown[3] - grown[1]), 64, "B/file")
 
     for n, text in ((2000, "2,000"), (20000, "20,000")):
         row("stage %s files into a batch (runClean, staged)" % text, "stage%d.engine" % n, "stage%d.raw" % n,
@@ -135,12 +149,40 @@ def main(results, out, command, rounds):
                      "%.1f ms, %.1f ms" % (worst / 1000, median(runs, "ui.roundtrip", "median_us") / 1000),
                      "", "", "", "worst of all rounds %.1f ms" % (highest / 1000)))
         target("UI round trip during a 200,000-file scan ≤ 50 ms at its worst", worst / 1000, 50, "ms")
+    layout = median(runs, "map.layout", "seconds")
+    if layout is not None:
+        rows.append(("treemap layout of 1,000,000 files, every file laid out at 1360×960 (%s tiles)"
+                     % "{:,.0f}".format(median(runs, "map.layout", "tiles")), "%.1f ms" % (layout * 1000),
+                     "", "", "", "the window's picture (cut at 6 px², cushions painted) %.1f ms"
+                     % (median(runs, "map.layout", "picture_us") / 1000)))
+        target("treemap layout, 1,000,000 files ≤ 100 ms", layout * 1000, 100, "ms")
+    paint = median(runs, "map.repaint", "median_us")
+    if paint is not None:
+        rows.append(("full repaint of the map at 1360×960 from its cached bitmap: median, worst",
+                     "%.2f ms, %.2f ms" % (paint / 1000, median(runs, "map.repaint", "worst_us") / 1000),
+                     "", "", "", ""))
+        target("full repaint at 1360×960 ≤ 16 ms", paint / 1000, 16, "ms")
+    worst = median(runs, "map.roundtrip", "worst_us")
+    if worst is not None:
+        rows.append(("UI round trip while the space map walks 1,000,000 files: worst, median",
+                     "%.1f ms, %.1f ms" % (worst / 1000, median(runs, "map.roundtrip", "median_us") / 1000),
+                     "", "", "", "worst of all rounds %.1f ms" % (max(runs["map.roundtrip"]["worst_us"]) / 1000)))
+        target("UI round trip during a 1,000,000-file walk ≤ 50 ms at its worst", worst / 1000, 50, "ms")
     row("scan, 200,000-file tree, no exclusion list", "exclusions.none")
     row("  the same, an empty exclusion list", "exclusions.empty", "exclusions.none")
     row("  the same, 50 exclusions (40 folders elsewhere, 10 file types in the tree)", "exclusions.50",
         "exclusions.none")
     target("scan with an empty exclusion list ≤ 1.02 × without one", over("exclusions.empty", "exclusions.none"), 1.02)
     target("scan with 50 exclusions ≤ 1.10 × without one", over("exclusions.50", "exclusions.none"), 1.10)
+
+    row("duplicate search, 20,000 files (2 GB, 500 identical pairs), after its walk", "duplicates.engine",
+        "duplicates.raw")
+    baseline("raw loop: SHA-256 of just the paired files, read whole", "duplicates.raw")
+    read, grouped = median(runs, "duplicates.engine", "bytes_read"), median(runs, "duplicates.engine", "group_bytes")
+    if read and grouped:
+        target("duplicate search reads ≤ 1.2 × the bytes of the duplicate groups", read / grouped, 1.2)
+    target("duplicate search ≤ 1.3 × raw loop hashing just those groups",
+           over("duplicates.engine", "duplicates.raw"), 1.3)
 
     for prefix, text in (("manifest", "100,000"), ("manifest1m", "1,000,000")):
         entries = median(runs, prefix + ".save", "files")
@@ -227,6 +269,24 @@ Peak memory is the peak working set the run added above its start.
   far). Native `find` took 0.35 s on this machine and 0.79 s on the
   machine of the first run, so the ratio to native depends on the machine
   and on Wine more than on the engine.
+- **Scan on several threads under Wine.** Wine 8 lists a folder under one
+  lock per process: inside it are the read of the folder, one `lstat` and
+  one `getxattr` (the DOS attributes) per entry and a call to the Wine
+  server, and a second call under the same lock, with another server call,
+  answers "no more files". Outside it are only the folder's open, the
+  handing over of its descriptor and its close (a server call each) and
+  the copying of entries (seen with `strace` of one listing). A counting
+  build of the pool showed each of two threads listing about half of the
+  2,111 folders with under 10 ms of waiting per walk: the pool keeps every
+  thread listing, and what a second thread cannot gain is Wine's lock.
+  The raw loop on two threads sharing the folders in no order is the
+  ceiling of any pool here, and the engine is measured against it. Where
+  each listing waits on the disk or the network, the waits overlap: the
+  figure with every listing held up 1 ms shows it. The pool's threads wait
+  for one another through Windows' slim lock and condition variable, which
+  Wine keeps inside the process; the C++ runtime's mutex and condition
+  variable wait through the Wine server, and a hand-off between two
+  threads measured about thirty times dearer with them.
 - **Delete.** The engine opens each file relative to its held folder
   without following links, marks the handle for deletion and closes it,
   as Windows' own `DeleteFileW` opens, marks and closes. Wine does not

@@ -5,13 +5,11 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <thread>
+#include <memory>
 #include <vector>
 
 #include "bench/figures.h"
+#include "bench/round_trip_probe.h"
 #include "ui/app/main_window.h"
 #include "ui/flows/scan_flow.h"
 #include "ui/state/app_state.h"
@@ -19,7 +17,6 @@
 namespace ravel::bench {
 
 Report uiRoundTrip(const std::wstring& folder) {
-  using Clock = std::chrono::steady_clock;
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
   ::InitCommonControlsEx(&icc);
   AppState& state = app();
@@ -35,17 +32,7 @@ Report uiRoundTrip(const std::wstring& folder) {
   if (!window) return Report{};
   ::ShowWindow(window, SW_SHOWNORMAL);
 
-  std::vector<double> waitsMs;  // the UI thread's alone
-  std::atomic<bool> done{false};
-  std::thread prober([&] {
-    while (!done.load()) {
-      const Clock::time_point posted = Clock::now();
-      state.queue.post([&waitsMs, posted] {
-        waitsMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - posted).count());
-      });
-      ::Sleep(10);
-    }
-  });
+  RoundTripProbe probe(state.queue);
   Measurement m;
   startScan(state);
   MSG msg;
@@ -54,17 +41,9 @@ Report uiRoundTrip(const std::wstring& folder) {
     ::DispatchMessageW(&msg);
   }
   Report r = m.report(scanned.Count.load());
-  done = true;
-  prober.join();
+  probe.stop();
   ::DestroyWindow(window);  // steps still queued are dropped with it
-
-  std::sort(waitsMs.begin(), waitsMs.end());
-  const auto us = [](double ms) { return static_cast<int64_t>(ms * 1000); };
-  r.extra.emplace_back("samples", static_cast<int64_t>(waitsMs.size()));
-  if (!waitsMs.empty()) {
-    r.extra.emplace_back("worst_us", us(waitsMs.back()));
-    r.extra.emplace_back("median_us", us(waitsMs[waitsMs.size() / 2]));
-  }
+  probe.report(r);
   return r;
 }
 

@@ -121,7 +121,9 @@ nlohmann::ordered_json resultsJson(const CleanRunResult& run, const CleanTotals&
 }  // namespace
 
 // clean (--recommended | ID...) [--yes] [--json]
-int cleanCommand(const Args& args) {
+int cleanCommand(const Args& given) {
+  Args args = given;
+  if (std::string fault = takeDaysOption(args); !fault.empty()) return usageError(fault);
   std::vector<std::string> words;
   for (const std::wstring& a : args) words.push_back(narrow(a));
   RuleSet rules;

@@ -35,6 +35,8 @@ int purgeCommand(const Args& args);
 int scheduleCommand(const Args& args);
 int rulesCommand(const Args& args);
 int excludeCommand(const Args& args);
+int spaceCommand(const Args& args);
+int stageCommand(const Args& args);
 
 // "unknown category nosuch (known: usertemp, systemp, ...)", the rules
 // left out of the list.

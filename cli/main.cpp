@@ -33,6 +33,8 @@ int dispatch(const Args& words) {
       {L"schedule", scheduleCommand},
       {L"rules", rulesCommand},
       {L"exclude", excludeCommand},
+      {L"space", spaceCommand},
+      {L"stage", stageCommand},
   };
   auto command = kCommands.find(name);
   if (command == kCommands.end())

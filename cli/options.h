@@ -31,4 +31,10 @@ class CommandArgs {
   std::string fault_;
 };
 
+// Takes "--days N" out of `args` when given, and makes N the age of the
+// old-file categories for this run (the settings file is not changed).
+// The fault names what was wrong: N not a whole number from 1 to 3650, a
+// second --days, or days the administrator's policy sets. Empty for none.
+std::string takeDaysOption(Args& args);
+
 }  // namespace ravel::cli

@@ -31,7 +31,9 @@ const char* skipText(PreviewAction a) {
 
 // preview ID [--json]: every file a clean of the category would take now,
 // and every entry it would pass over, with why.
-int previewCommand(const Args& args) {
+int previewCommand(const Args& words) {
+  Args args = words;
+  if (std::string fault = takeDaysOption(args); !fault.empty()) return usageError(fault);
   CommandArgs given(args, {L"--json"}, 1, "category id");
   if (!given.fault().empty()) return usageError(given.fault());
   if (given.words().empty()) return usageError("missing category id");
@@ -54,10 +56,12 @@ int previewCommand(const Args& args) {
       }
       entry["action"] = actionWord(row.action);
       if (isSkip(row.action)) entry["reason"] = reasonWord(row.action);
+      if (!row.keptCopy.empty()) entry["copyOf"] = narrow(row.keptCopy);
       list.push_back(std::move(entry));
     } else {
       std::string line = (known ? std::to_string(row.size) : "-") + "\t" + time + "\t" + narrow(row.path);
       if (isSkip(row.action)) line += std::string("\t") + skipText(row.action);
+      if (!row.keptCopy.empty()) line += "\tcopy of " + narrow(row.keptCopy);
       out(line + "\n");
     }
   });

@@ -67,7 +67,9 @@ void scanWithProgress(const std::vector<Category*>& cats, ProgressLine& line) {
   }
 }
 
-int scanCommand(const Args& args) {
+int scanCommand(const Args& words) {
+  Args args = words;
+  if (std::string fault = takeDaysOption(args); !fault.empty()) return usageError(fault);
   CommandArgs given(args, {L"--json"}, 0, "");
   if (!given.fault().empty()) return usageError(given.fault());
   const bool json = given.has(L"--json");

@@ -1,7 +1,10 @@
 #include "engine/catalogue.h"
 
 #include "common/path_text.h"
+#include "engine/duplicates.h"
 #include "engine/location_roots.h"
+#include "engine/old_files.h"
+#include "engine/recycle_records.h"
 #include "engine/resolvers.h"
 #include "fs/known_folders.h"
 #include "win/env.h"
@@ -59,6 +62,29 @@ std::vector<scanUnit> userTempUnits() {
   return treeUnder(localAppData(), L"Temp");
 }
 
+// Files people have forgotten: by age and by content, each staged (the
+// recycle bin's items aside), never recommended.
+void addOldFileCategories(CategoryList& cats) {
+  const int days = oldFileDays();
+  cats.push_back(makeCategory("olddownloads", oldFileCategoryName("olddownloads", days),
+                              L"下载文件夹里修改和创建都早于这个天数的文件，不含未下载完的文件", true, false,
+                              [] { return downloadsUnits(oldFileCutoff()); }));
+  cats.push_back(makeCategory("oldchatfiles", oldFileCategoryName("oldchatfiles", days),
+                              L"微信、QQ 接收的文件、图片和视频，不含聊天记录；清理后这些图片在聊天记录里不能再打开，与聊天工具自己的存储清理相同",
+                              true, false, [] { return chatReceivedUnits(oldFileCutoff()); }));
+  cats.push_back(makeCategory("duplicates", L"下载和聊天文件中的重复副本",
+                              L"内容完全相同的文件只保留最早的一份，其余的副本暂存", true, false, [] {
+                                std::vector<scanUnit> units = downloadsUnits(0);
+                                for (scanUnit& unit : chatReceivedUnits(0)) units.push_back(std::move(unit));
+                                return units;
+                              }));
+  cats.back()->choose = [](const Collection& all, const WalkControl& walk) { return findDuplicateCopies(all, walk); };
+  cats.push_back(makeCategory("oldrecycle", oldFileCategoryName("oldrecycle", days),
+                              L"删除时间早于这个天数的回收站项目（直接删除，不可恢复）", false, false,
+                              [] { return oldRecycleUnits(oldFileCutoff()); }));
+  cats.back()->special = "oldrecycle";
+}
+
 }  // namespace
 
 bool isExplorerCacheName(std::wstring_view name) {
@@ -108,6 +134,7 @@ CategoryList buildCategories() {
                               false, fromUserEnvironment(wechatUnits)));
   cats.push_back(makeCategory("winold", L"Windows.old 旧系统备份", L"删除后无法回退到旧版本 Windows", false, false,
                               fromSystemFolders([] { return treeUnder(systemDrive(), L"Windows.old"); })));
+  addOldFileCategories(cats);
   return cats;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/category.h"
 
 #include "common/path_text.h"
+#include "engine/clean_category.h"
 #include "engine/location_roots.h"
 #include "engine/resolvers.h"
 #include "engine/walk.h"
@@ -34,6 +35,18 @@ void Category::scan(const WalkControl& walk) {
       Exists = true;
       onDrive = driveSlot(dir);
       ScanSkips += walkUnit(scanUnit{dir, unitTree, {}, true}, add, nullptr, walk);
+    }
+  } else if (choose) {
+    // Only the chosen files count, and they are known once every location
+    // is walked.
+    for (const scanUnit& unit : resolvedUnits(*this))
+      if (unitExists(unit)) Exists = true;
+    const Collection chosen = chooseFiles(*this, collectFiles(*this, walk), walk);
+    std::wstring path;
+    for (size_t i = 0; i < chosen.files.size(); ++i) {
+      chosen.files.fullPath(i, path);
+      onDrive = driveSlot(path);
+      add(path, chosen.files.fileSize(i), chosen.files.modTime(i));
     }
   } else {
     for (const scanUnit& unit : resolvedUnits(*this)) {

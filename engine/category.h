@@ -32,6 +32,7 @@ enum class FolderCleanup {
   emptyOnes,       // every one left empty is removed; the location itself stays
   none,            // all stay
   emptiedAndSelf,  // those this clean emptied, the location itself included
+  everyAndSelf,    // every one left empty, the location itself included
 };
 
 struct scanUnit {
@@ -47,6 +48,9 @@ struct scanUnit {
   // empty takes every file.
   PathFilter keep;
   FolderCleanup folders = FolderCleanup::emptyOnes;
+  // Only files whose last write and creation both came before this moment
+  // are taken; 0 takes files of any age.
+  FileTime olderThan = 0;
 };
 
 struct fileItem {
@@ -54,6 +58,16 @@ struct fileItem {
   int64_t Size = 0;
   FileTime ModTime = 0;
 };
+
+struct Collection;
+
+// What a category that judges its files together (the duplicate copies)
+// takes of all those its walks collected.
+struct FileChoice {
+  std::vector<size_t> taken;    // indices into the collection's files, in its order
+  std::vector<size_t> keptFor;  // for each taken file, the index of the copy that stays
+};
+using FileChooser = std::function<FileChoice(const Collection& all, const WalkControl& walk)>;
 
 struct Category {
   // Configuration, fixed once the catalogue is built.
@@ -65,7 +79,12 @@ struct Category {
   std::function<std::vector<scanUnit>()> buildUnits;
   std::function<void()> prepareClean;
   std::function<void()> finishClean;
-  std::string special;  // "recycle" selects the recycle-bin handling
+  std::string special;  // "recycle" selects the recycle-bin handling, "oldrecycle" that of old items
+  // Set for a category whose files are chosen among all its locations
+  // hold: a scan counts, a preview shows and a clean takes only those, and
+  // a clean stages only a file whose size and last write still are what
+  // the choice saw.
+  FileChooser choose;
   std::wstring Warning;  // asked about before the category is ticked; empty for none
 
   // The last scan's results and the tick. A scan or clean task writes them
@@ -93,6 +112,7 @@ struct Category {
   // "暂存" or "直接".
   std::wstring modeText() const;
   bool isRecycle() const { return special == "recycle"; }
+  bool isOldRecycle() const { return special == "oldrecycle"; }
 };
 
 // The twelve categories, in table order; they live as long as the list.

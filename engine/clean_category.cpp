@@ -6,10 +6,13 @@
 
 #include "common/path_text.h"
 #include "engine/exclusions.h"
+#include "engine/held_location.h"
 #include "engine/location_roots.h"
 #include "engine/resolvers.h"
+#include "engine/recycle_records.h"
 #include "engine/walk.h"
 #include "fs/canonical_path.h"
+#include "fs/file_stamp.h"
 #include "fs/folder_chain.h"
 #include "win/long_path.h"
 #include "win/utf.h"
@@ -22,15 +25,19 @@ namespace {
 // or for a single-file location the folder that holds it.
 // A location that removes itself when emptied is reached from its parent,
 // which holds it.
+bool removesSelf(const scanUnit& unit) {
+  return unit.folders == FolderCleanup::emptiedAndSelf || unit.folders == FolderCleanup::everyAndSelf;
+}
+
 std::wstring anchorOf(const scanUnit& unit) {
-  return unit.kind == unitFile || unit.folders == FolderCleanup::emptiedAndSelf ? parentPath(unit.path) : unit.path;
+  return unit.kind == unitFile || removesSelf(unit) ? parentPath(unit.path) : unit.path;
 }
 
 void collectUnit(Collection& c, const std::wstring& anchorPath, const scanUnit& unit, const WalkControl& walk) {
   uint32_t anchor = static_cast<uint32_t>(c.anchors.size());
   c.anchors.emplace_back(anchorPath);
   std::vector<std::wstring> own;
-  if (unit.folders == FolderCleanup::emptiedAndSelf) own.push_back(unit.path);
+  if (removesSelf(unit)) own.push_back(unit.path);
   walkUnit(unit, [&](std::wstring_view path, int64_t size, FileTime modTime) { c.files.add(path, size, modTime, anchor); },
            unit.folders == FolderCleanup::none ? nullptr : &own, walk);
   if (unit.folders == FolderCleanup::emptiedAndSelf) c.onlyIfEmptied.insert(c.onlyIfEmptied.end(), own.begin(), own.end());
@@ -80,64 +87,20 @@ bool cancelled(const CleanControl& control) {
   return control.cancel && control.cancel->load(std::memory_order_relaxed);
 }
 
-// One location of a clean: its folder, opened and checked once and held
-// for as long as the location's files are cleaned, and the chain of held
-// folders below it.
-class HeldLocation {
- public:
-  explicit HeldLocation(const std::wstring& anchor) : anchor_(anchor) { opened_ = HeldFolder::open(anchor, root_); }
-
-  // Opens the file at `path` (below the location) with `access`, reaching
-  // its folder through held folders only.
-  [[nodiscard]] MaybeError openFile(const std::wstring& path, DWORD access, UniqueFile& out) {
-    const HeldFolder* folder = nullptr;
-    std::wstring_view name;
-    if (MaybeError e = reachFolderOf(path, folder, name)) return e;
-    return folder->openEntry(name, access, out);
-  }
-
-  // Deletes the file at `path` (below the location) as itself.
-  [[nodiscard]] MaybeError removeFile(const std::wstring& path) {
-    const HeldFolder* folder = nullptr;
-    std::wstring_view name;
-    if (MaybeError e = reachFolderOf(path, folder, name)) return e;
-    return folder->removeEntry(name);
-  }
-
-  // Removes the folder at `path` (below the location) when it is empty.
-  void removeIfEmpty(const std::wstring& path) {
-    const HeldFolder* folder = nullptr;
-    std::wstring_view name;
-    if (reachFolderOf(path, folder, name)) return;
-    (void)folder->removeEmptyChild(name);  // a folder still holding anything stays
-  }
-
-  bool holds(std::wstring_view path) const { return relativeBelow(path, anchor_).has_value(); }
-
- private:
-  // The held folder that holds `path` (below the location), and the
-  // entry's name in it.
-  [[nodiscard]] MaybeError reachFolderOf(std::wstring_view path, const HeldFolder*& folder, std::wstring_view& name) {
-    if (opened_) return opened_;
-    const std::optional<std::wstring_view> below = relativeBelow(path, anchor_);
-    if (!below) return fileError(L"open", path, ERROR_INVALID_PARAMETER);
-    const size_t slash = below->find_last_of(L'\\');
-    name = slash == std::wstring_view::npos ? *below : below->substr(slash + 1);
-    return chain_.reach(slash == std::wstring_view::npos ? std::wstring_view() : below->substr(0, slash),
-                        /*create=*/false, folder);
-  }
-
-  std::wstring anchor_;
-  HeldFolder root_;
-  MaybeError opened_;
-  FolderChain chain_{root_};
-};
-
-MaybeError stageFile(HeldLocation& location, StagingArea& staging, const std::wstring& path, int64_t size) {
+// A file to stage as the list holds it; `unchangedOnly` asks that its
+// size and last write still be those.
+MaybeError stageFile(HeldLocation& location, StagingArea& staging, const std::wstring& path, int64_t size,
+                     FileTime modTime, bool unchangedOnly) {
   if (!isWellFormedUtf16(path))
     return programError(L"stage", path, ErrorKind::nameNotRecordable, ERROR_INVALID_NAME);
   UniqueFile file;
   if (MaybeError e = location.openFile(path, GENERIC_READ | DELETE | FILE_WRITE_ATTRIBUTES, file)) return e;
+  if (unchangedOnly) {
+    FileStamp now;
+    if (MaybeError e = stampOf(file.get(), path, now)) return e;
+    if (now.size != size || now.lastWrite != modTime)
+      return programError(L"stage", path, ErrorKind::changedSinceScan, ERROR_INVALID_DATA);
+  }
   return staging.stage(file.get(), path, size);
 }
 
@@ -175,7 +138,8 @@ void cleanCollection(Collection& c, StagingArea* staging, const ProgressFn& prog
     HeldLocation& location = locationOf(c.files.anchor(i));
     MaybeError error = !staging     ? location.removeFile(path)
                        : planError ? planError
-                                   : stageFile(location, *staging, path, c.files.fileSize(i));
+                                   : stageFile(location, *staging, path, c.files.fileSize(i), c.files.modTime(i),
+                                               c.unchangedOnly);
     if (error) {
       account.failed(*error);
     } else {
@@ -201,7 +165,8 @@ void cleanCollection(Collection& c, StagingArea* staging, const ProgressFn& prog
 
 void cleanOrdinary(Category& category, StagingArea* staging, const ProgressFn& progress, const CleanControl& control,
                    catResult& result) {
-  Collection c = collectFiles(category, WalkControl{control.cancel});
+  const WalkControl walk{control.cancel};
+  Collection c = chooseFiles(category, collectFiles(category, walk), walk);
   if (control.afterWalk) control.afterWalk(c);
   Accounting account(result);
   int64_t handled = 0;
@@ -248,7 +213,62 @@ void cleanRecycleBins(const ProgressFn& progress, const CleanControl& control, c
   if (progress) progress(handled);
 }
 
+// The old items of each bin: the files of each "$R" item first, then the
+// folders they leave empty, then its "$I" record once the item is gone, so
+// that no item outlives its record.
+void cleanOldRecycleItems(const Category& category, const ProgressFn& progress, const CleanControl& control,
+                          catResult& result) {
+  Accounting account(result);
+  int64_t handled = 0;
+  for (const scanUnit& unit : unitsToClean(category)) {
+    if (cancelled(control)) break;
+    Collection all;
+    collectUnit(all, unit.path, unit, WalkControl{control.cancel});
+    if (control.afterWalk) control.afterWalk(all);
+    Collection items, records;
+    items.anchors = records.anchors = all.anchors;
+    std::wstring path;
+    for (size_t i = 0; i < all.files.size(); ++i) {
+      all.files.fullPath(i, path);
+      Collection& into = isRecycleRecordIn(path, unit.path) ? records : items;
+      into.files.add(path, all.files.fileSize(i), all.files.modTime(i), all.files.anchor(i));
+    }
+    // Only folders inside an old item go, and they only when emptied.
+    for (const std::wstring& folder : all.folders)
+      if (unit.keep && unit.keep(folder)) items.folders.push_back(folder);
+    cleanCollection(items, nullptr, progress, control, account, handled, /*acrossWalks=*/true);
+    HeldLocation bin(unit.path);
+    for (size_t i = 0; i < records.files.size() && !cancelled(control); ++i) {
+      records.files.fullPath(i, path);
+      if (probePath(recycleItemOf(path)) != PathKind::nothing) continue;  // the item stays, and so does its record
+      if (MaybeError e = bin.removeFile(path)) account.failed(*e);
+      else account.done(records.files.fileSize(i));
+      ++handled;
+    }
+  }
+  if (progress) progress(handled);
+}
+
 }  // namespace
+
+Collection chooseFiles(const Category& category, Collection all, const WalkControl& walk, std::vector<std::wstring>* kept) {
+  if (!category.choose) return all;
+  const FileChoice choice = category.choose(all, walk);
+  Collection chosen;
+  chosen.anchors = all.anchors;
+  chosen.unchangedOnly = true;
+  std::wstring path;
+  for (size_t k = 0; k < choice.taken.size(); ++k) {
+    const size_t i = choice.taken[k];
+    all.files.fullPath(i, path);
+    chosen.files.add(path, all.files.fileSize(i), all.files.modTime(i), all.files.anchor(i));
+    if (kept) {
+      all.files.fullPath(choice.keptFor[k], path);
+      kept->push_back(path);
+    }
+  }
+  return chosen;
+}
 
 std::vector<scanUnit> unitsToClean(const Category& category) {
   if (!category.isRecycle()) return resolvedUnits(category);
@@ -270,6 +290,7 @@ catResult cleanCategory(Category& category, StagingArea* staging, const Progress
   result.Name = category.Name;
   result.Staged = category.Stage;
   if (category.isRecycle()) cleanRecycleBins(progress, control, result);
+  else if (category.isOldRecycle()) cleanOldRecycleItems(category, progress, control, result);
   else cleanOrdinary(category, staging, progress, control, result);
   if (category.finishClean) category.finishClean();
   return result;

@@ -40,6 +40,9 @@ struct Collection {
   // Folders removed only when this clean emptied them (FolderCleanup::
   // emptiedAndSelf): one of their files went and nothing is left.
   std::vector<std::wstring> onlyIfEmptied;
+  // A file is staged only while its size and last write are still those
+  // the list holds (the files of a category that chooses them by content).
+  bool unchangedOnly = false;
 };
 
 // How a clean run steers one category's clean.
@@ -61,6 +64,13 @@ std::vector<scanUnit> unitsToClean(const Category& category);
 
 // Walks every location; a cancelled walk collects what it had reached.
 Collection collectFiles(const Category& category, const WalkControl& walk = {});
+
+// For a category that chooses its files (Category::choose): the files it
+// takes of those collected, with the same locations, marked to be staged
+// only while unchanged; with `kept`, the path of the copy that stays for
+// each. Any other category's collection comes back as it was.
+Collection chooseFiles(const Category& category, Collection all, const WalkControl& walk = {},
+                       std::vector<std::wstring>* kept = nullptr);
 
 // Cleans the category: each file found is staged into `staging` (for a
 // staged category) or deleted. Every file is opened relative to its folder,

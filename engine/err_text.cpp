@@ -17,6 +17,7 @@ const wchar_t* programReason(ErrorKind kind) {
     case ErrorKind::stagingUnavailable: return L"暂存区不可用";
     case ErrorKind::stagingFolderUnavailable: return L"暂存文件夹不可用";
     case ErrorKind::notJournaled: return L"未预先记录";
+    case ErrorKind::changedSinceScan: return L"文件在比较内容之后已改变";
   }
   return nullptr;
 }

@@ -30,6 +30,8 @@ struct PreviewRow {
   int64_t size = 0;
   FileTime modTime = 0;
   PreviewAction action = PreviewAction::remove;
+  // For a duplicate copy, the path of the copy that stays; else empty.
+  std::wstring_view keptCopy;
 };
 using PreviewSink = std::function<void(const PreviewRow& row)>;
 

@@ -4,14 +4,30 @@
 
 #include "engine/exclusions.h"
 #include "engine/walk.h"
+#include "fs/file_stamp.h"
 
 namespace ravel {
+
+namespace {
+
+// Old enough for a unit that takes only files older than `olderThan`:
+// written and created before it. The creation time is asked only of files
+// whose last write is old, and a file whose creation time cannot be read
+// is not taken.
+bool oldEnough(const scanUnit& unit, std::wstring_view path, FileTime modTime) {
+  if (!unit.olderThan) return true;
+  if (modTime >= unit.olderThan) return false;
+  const std::optional<FileTime> created = creationTimeOf(path);
+  return created && *created < unit.olderThan;
+}
+
+}  // namespace
 
 int64_t walkUnit(const scanUnit& unit, const VisitFn& visit, std::vector<std::wstring>* folders,
                  const WalkControl& control) {
   const std::shared_ptr<const ExclusionList> exclusions = activeExclusions();
   const bool excluding = exclusions && !exclusions->empty();
-  if (!unit.keep && !excluding) return walkUnit(unit.path, unit.kind, unit.match, unit.exempt, visit, folders, control);
+  if (!unit.keep && !unit.olderThan && !excluding) return walkUnit(unit.path, unit.kind, unit.match, unit.exempt, visit, folders, control);
 
   // Files come folder by folder, so the folder part is judged once per
   // folder; only the patterns are tried per file.
@@ -19,6 +35,7 @@ int64_t walkUnit(const scanUnit& unit, const VisitFn& visit, std::vector<std::ws
   ExclusionList::FolderVerdict verdict;
   const VisitFn filtered = [&](std::wstring_view path, int64_t size, FileTime modTime) {
     if (unit.keep && !unit.keep(path)) return;
+    if (!oldEnough(unit, path, modTime)) return;
     if (excluding) {
       const size_t slash = path.find_last_of(L'\\');
       if (slash == std::wstring_view::npos) return;  // no full path: nothing the walks report
@@ -38,6 +55,7 @@ int64_t walkUnit(const scanUnit& unit, const VisitFn& visit, std::vector<std::ws
   if (control.passedOver)
     told.passedOver = [&](std::wstring_view path, int64_t size, FileTime modTime, PassedOver why) {
       if (unit.keep && !unit.keep(path)) return;
+      if (unit.olderThan && size >= 0 && modTime >= unit.olderThan) return;  // too young to be taken anyway
       if (excluding && (exclusions->excludesFile(path) || exclusions->coversFolder(path))) return;
       control.passedOver(path, size, modTime, why);
     };

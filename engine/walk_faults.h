@@ -17,6 +17,10 @@ struct WalkFaults {
   std::function<bool(std::wstring_view folder)> listingFails;
   // Called with the plain path of each listed entry before it is weighed.
   std::function<bool(std::wstring_view entry)> metadataFails;
+  // Called by the space walk with the plain path of each listed file; what
+  // it returns is added to the file's attributes, as a cloud placeholder
+  // lists on Windows (Wine keeps no such attribute).
+  std::function<unsigned long(std::wstring_view entry)> extraAttributes;
 };
 
 // Installs (or, with null, removes) the faults. The object must outlive

@@ -1,7 +1,6 @@
 #include "engine/walk_pool.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "engine/walk_faults.h"
 
@@ -16,7 +15,7 @@ constexpr size_t kAheadEntries = 4096;
 
 // How long a waiting walker sleeps before it looks at the cancel flag
 // again, should no listing end in the meantime.
-constexpr auto kCancelPoll = std::chrono::milliseconds(20);
+constexpr DWORD kCancelPollMs = 20;
 
 }  // namespace
 
@@ -30,10 +29,10 @@ ListingPool::ListingPool(unsigned threads, const std::atomic<bool>* cancel)
 
 ListingPool::~ListingPool() {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<SlimLock> lock(mutex_);
     stopping_ = true;
   }
-  changed_.notify_all();
+  changed_.notifyAll();
   for (std::thread& t : workers_) t.join();
 }
 
@@ -83,7 +82,7 @@ void ListingPool::list(PooledFolder& folder, bool ahead) {
     subfolders.clear();
   }
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<SlimLock> lock(mutex_);
     folder.listing = std::move(listing);
     folder.subfolders = std::move(subfolders);
     folder.listed = listed;
@@ -92,21 +91,21 @@ void ListingPool::list(PooledFolder& folder, bool ahead) {
     for (auto& sub : folder.subfolders) waiting_.insert(sub.get());
     folder.state_ = PooledFolder::State::done;
   }
-  changed_.notify_all();
+  changed_.notifyAll();
 }
 
-void ListingPool::listAheadOrWait(std::unique_lock<std::mutex>& lock) {
+void ListingPool::listAheadOrWait(std::unique_lock<SlimLock>& lock) {
   if (PooledFolder* next = claimAhead()) {
     lock.unlock();
     list(*next, /*ahead=*/true);
     lock.lock();
   } else {
-    changed_.wait_for(lock, kCancelPoll);
+    changed_.waitFor(lock, kCancelPollMs);
   }
 }
 
 bool ListingPool::take(PooledFolder& folder) {
-  std::unique_lock<std::mutex> lock(mutex_);
+  std::unique_lock<SlimLock> lock(mutex_);
   for (;;) {
     if (cancelled()) return false;
     switch (folder.state_) {
@@ -114,7 +113,7 @@ bool ListingPool::take(PooledFolder& folder) {
         if (folder.ahead_) {
           aheadEntries_ -= folder.listing.entries.size();
           folder.ahead_ = false;
-          changed_.notify_all();
+          changed_.notifyAll();
         }
         growPool();
         return folder.listed;
@@ -144,7 +143,7 @@ void ListingPool::growPool() {
 }
 
 void ListingPool::work() {
-  std::unique_lock<std::mutex> lock(mutex_);
+  std::unique_lock<SlimLock> lock(mutex_);
   while (!stopping_ && !cancelled()) listAheadOrWait(lock);
 }
 

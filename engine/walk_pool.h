@@ -15,10 +15,14 @@
 // many walks of a folder or two never start a thread.
 //
 // On Windows folder reads run in parallel. Wine 8 reads one folder at a
-// time per process (its ntdll holds one lock around each directory read),
-// so there the pool overlaps only the opens, closes and sorting.
+// time per process: its ntdll holds one lock around each directory read,
+// and that read takes in the folder's entries, two system calls per entry
+// (its status and its DOS attributes) and a call to the Wine server. Only
+// the open, the handing over of the descriptor and the close (a server
+// call each), the copying of entries and the walking thread's own work
+// overlap there, so under Wine a second thread gains a fraction of what it
+// gains on Windows, or when each listing waits on a slow disk or share.
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -28,6 +32,7 @@
 #include <vector>
 
 #include "fs/folder_listing.h"
+#include "win/slim_lock.h"
 
 namespace ravel {
 
@@ -77,15 +82,15 @@ class ListingPool {
   void list(PooledFolder& folder, bool ahead);
   // Lists the first pending folder in walk order, or else waits a moment
   // for a listing to end. Called with the lock held.
-  void listAheadOrWait(std::unique_lock<std::mutex>& lock);
+  void listAheadOrWait(std::unique_lock<SlimLock>& lock);
   void growPool();
   void work();
 
   const unsigned threads_;
   const std::atomic<bool>* const cancel_;
   std::unique_ptr<PooledFolder> root_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
+  SlimLock mutex_;
+  SlimCondition changed_;
   std::set<PooledFolder*, WalkOrder> waiting_;
   size_t aheadEntries_ = 0;  // entries in listings read ahead and not yet taken
   bool stopping_ = false;

@@ -81,6 +81,9 @@ std::wstring knownUserFolder(UserFolder folder) {
     case UserFolder::pictures: return knownFolder(FOLDERID_Pictures);
     case UserFolder::music: return knownFolder(FOLDERID_Music);
     case UserFolder::videos: return knownFolder(FOLDERID_Videos);
+    case UserFolder::downloads: return knownFolder(FOLDERID_Downloads);
+    case UserFolder::profile: return knownFolder(FOLDERID_Profile);
+    case UserFolder::profiles: return knownFolder(FOLDERID_UserProfiles);
   }
   return {};
 }

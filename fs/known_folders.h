@@ -38,7 +38,9 @@ std::wstring homeDir();
 // The environment variable's value when it is an absolute path, else empty.
 std::wstring absoluteEnv(const wchar_t* name);
 // The user's own folders that no environment variable names.
-enum class UserFolder { localLow, documents, pictures, music, videos };
+// `profile` is the current user's profile folder and `profiles` the folder
+// holding every user's, as the system (not USERPROFILE) names them.
+enum class UserFolder { localLow, documents, pictures, music, videos, downloads, profile, profiles };
 // Where the system says the folder is; empty when it cannot say.
 std::wstring knownUserFolder(UserFolder folder);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/catalogue.h"
+#include "engine/old_files.h"
 #include "win/utf.h"
 
 namespace ravel {
@@ -96,6 +97,14 @@ void readStagingDays(const PolicyRegistry& registry, Policy& policy) {
   policy.StagingDays = static_cast<int>(value->Number);
 }
 
+void readOldFileDays(const PolicyRegistry& registry, Policy& policy) {
+  const auto value = policyValueOf(registry, policyValue::kOldFileDays);
+  if (!value) return;
+  if (value->Type != REG_DWORD || !isOldFileDays(value->Number))
+    return ignore(policy, policyValue::kOldFileDays, *value, L"not a DWORD from 1 to 3650");
+  policy.OldFileDays = static_cast<int>(value->Number);
+}
+
 void readSchedule(const PolicyRegistry& registry, Policy& policy) {
   const auto value = policyValueOf(registry, policyValue::kSchedule);
   if (!value) return;
@@ -124,6 +133,7 @@ Policy readPolicy(const PolicyRegistry& registry) {
   readStagingDays(registry, policy);
   readFlag(registry, policy, policyValue::kAllowRules, policy.AllowRules);
   readSchedule(registry, policy);
+  readOldFileDays(registry, policy);
   return policy;
 }
 
@@ -132,6 +142,7 @@ void applyPolicy(const Policy& policy, Settings& settings) {
   if (policy.AutoPurge) settings.AutoPurge = *policy.AutoPurge;
   if (policy.RecentGuard) settings.RecentGuard = *policy.RecentGuard;
   if (policy.Tray) settings.Tray = *policy.Tray;
+  if (policy.OldFileDays) settings.OldFileDays = *policy.OldFileDays;
 }
 
 void applyPolicy(const Policy& policy, CategoryList& cats) {

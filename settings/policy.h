@@ -51,6 +51,7 @@ inline constexpr wchar_t kTray[] = L"Tray";
 inline constexpr wchar_t kStagingDays[] = L"StagingDays";
 inline constexpr wchar_t kAllowRules[] = L"AllowRules";
 inline constexpr wchar_t kSchedule[] = L"Schedule";
+inline constexpr wchar_t kOldFileDays[] = L"OldFileDays";
 }  // namespace policyValue
 
 constexpr int kDefaultStagingDays = 7;
@@ -74,6 +75,8 @@ struct Policy {
   // (rules/rules_in_use.h).
   std::optional<bool> AllowRules;
   std::optional<Schedule> ForcedSchedule;
+  // The age of the old-file categories, 1 to 3650 days.
+  std::optional<int> OldFileDays;
   // "StagingDays: 120 (not 1 to 90)", one per value that was ignored.
   std::vector<std::wstring> Ignored;
 

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <mutex>
 
+#include "engine/old_files.h"
+
 namespace ravel {
 
 namespace {
@@ -30,6 +32,7 @@ Policy refreshPolicy(Settings& settings, CategoryList& cats) {
   Policy policy = readPolicy(systemPolicyRegistry());
   applyPolicy(policy, settings);
   applyPolicy(policy, cats);
+  retitleOldFileCategories(cats);  // the policy may have changed the days
   installProcessPolicy(policy);
   return policy;
 }

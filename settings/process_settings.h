@@ -9,8 +9,8 @@ namespace ravel {
 // The installed record, or null while none is loaded. The record is owned
 // by whoever installed it and must outlive every reader.
 Settings* processSettings();
-// Installs the record (null uninstalls it) and plugs its RecentGuard flag
-// and its exclusions into the walks.
+// Installs the record (null uninstalls it) and plugs its RecentGuard flag,
+// its OldFileDays and its exclusions into the walks.
 void installProcessSettings(Settings* settings);
 // Makes the walks follow the record's exclusions as they are now: after a
 // change to the list.

@@ -22,6 +22,9 @@ struct Settings {
   std::atomic<bool> RecentGuard{true};    // read by every walk
   std::atomic<bool> AutoPurge{true};      // read by the start-up purge task
   std::atomic<bool> AutoMigrated{false};
+  // The age in days past which the old-file categories take a file; read
+  // by their walks (engine/old_files.h).
+  std::atomic<int> OldFileDays{30};
   // Folders ("folder") and file types in folders ("folder|pattern") that no
   // scan or clean touches, as the user gave them. UI thread only: the walks
   // follow the list installed with installExclusions (process_settings.h).

@@ -4,6 +4,7 @@
 #include "common/json_text.h"
 #include "data/data_files.h"
 #include "data/data_folder.h"
+#include "engine/old_files.h"
 #include "settings/settings.h"
 #include "win/utf.h"
 
@@ -48,6 +49,13 @@ class SettingsReader : public JsonReader {
     }
     if (place().size() == 1) {
       if (at({"bounds"}) || at({"exclusions"})) return v.kind == JsonValue::null;
+      if (at({"oldfiledays"})) {
+        // A number of days out of range keeps the default; not a number refuses the file.
+        int64_t days = 0;
+        if (!readValue(v, days)) return false;
+        if (v.kind != JsonValue::null && isOldFileDays(days)) s_.OldFileDays = static_cast<int>(days);
+        return true;
+      }
       for (const FlagKey& f : kFlags)
         if (at({lowered(f.key)})) {
           bool flag = false;
@@ -80,6 +88,7 @@ class SettingsReader : public JsonReader {
       }
       for (const FlagKey& f : kFlags)
         if (at({lowered(f.key)})) return false;
+      if (at({"oldfiledays"})) return false;
       return true;
     }
     if (exclusionsOpen_ && place().size() == 2) return false;  // only texts in the list
@@ -146,6 +155,7 @@ std::string settingsJson(const Settings& settings) {
     root["bounds"] = std::move(bounds);
   }
   for (const FlagKey& f : kFlags) root[f.key] = (settings.*f.flag).load();
+  root["oldFileDays"] = settings.OldFileDays.load();
   Json exclusions = Json::array();
   for (const std::wstring& e : settings.Exclusions) exclusions.push_back(narrow(e));
   root["exclusions"] = std::move(exclusions);

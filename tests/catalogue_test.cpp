@@ -8,7 +8,7 @@
 namespace ravel {
 namespace {
 
-TEST(Catalogue, TwelveCategoriesInTableOrderWithTheirTreatment) {
+TEST(Catalogue, SixteenCategoriesInTableOrderWithTheirTreatment) {
   CategoryList cats = buildCategories();
   const struct {
     const char* id;
@@ -17,7 +17,9 @@ TEST(Catalogue, TwelveCategoriesInTableOrderWithTheirTreatment) {
   } expected[] = {{"usertemp", true, true},   {"systemp", true, true},   {"winupdate", false, false},
                   {"recycle", false, true},   {"thumbcache", false, true}, {"chrome", true, true},
                   {"edge", true, true},       {"syslogs", true, false},  {"delivery", false, true},
-                  {"devcache", true, false},  {"wechat", true, false},   {"winold", false, false}};
+                  {"devcache", true, false},  {"wechat", true, false},   {"winold", false, false},
+                  {"olddownloads", true, false}, {"oldchatfiles", true, false}, {"duplicates", true, false},
+                  {"oldrecycle", false, false}};
   ASSERT_EQ(cats.size(), std::size(expected));
   for (size_t i = 0; i < cats.size(); ++i) {
     SCOPED_TRACE(expected[i].id);
@@ -33,6 +35,10 @@ TEST(Catalogue, TwelveCategoriesInTableOrderWithTheirTreatment) {
   EXPECT_EQ(cats[0]->modeText(), L"暂存");
   EXPECT_EQ(cats[2]->modeText(), L"直接");
   EXPECT_TRUE(findCategory(cats, "recycle")->buildUnits().empty());
+  EXPECT_EQ(findCategory(cats, "olddownloads")->Name, L"下载文件夹中超过 30 天的文件");
+  EXPECT_EQ(findCategory(cats, "oldchatfiles")->Name, L"聊天工具中超过 30 天的接收文件");
+  EXPECT_EQ(findCategory(cats, "duplicates")->Name, L"下载和聊天文件中的重复副本");
+  EXPECT_EQ(findCategory(cats, "oldrecycle")->Name, L"回收站中超过 30 天的项目");
 }
 
 TEST(Catalogue, ExplorerCacheFilterComparesPrefixesByteForByte) {

@@ -23,3 +23,8 @@ ravel_add_test(drive_space_test SOURCES test_main.cpp drive_space_test.cpp LIBS 
 # What the elevated program trusts: the user's environment, profile, data
 # folder and rules file planted against it.
 ravel_add_test(trust_test SOURCES test_main.cpp trust_test.cpp LIBS ravel_rules ravel_clean ravel_settings FIXTURES links)
+# Old downloads, old chat files, duplicate copies and old recycle bin items,
+# the days setting and its policy, and the console's --days.
+ravel_add_test(old_files_test SOURCES test_main.cpp old_files_test.cpp LIBS ravel_clean ravel_settings nlohmann_json_headers
+  FIXTURES user_folders)
+add_dependencies(old_files_test ravelmoss-cli)

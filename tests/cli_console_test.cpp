@@ -97,7 +97,7 @@ TEST_F(CliConsole, ScanShowsALineForEachCategoryOnTheConsoleOnly) {
   ASSERT_EQ(run.exitCode, 0);
   std::vector<std::string> lines = screenLines();
   ASSERT_GE(lines.size(), 12u) << run.out;
-  EXPECT_EQ(lines[0], "scan 1/12 用户临时文件: 3 files, 12 B");
+  EXPECT_EQ(lines[0], "scan 1/16 用户临时文件: 3 files, 12 B");
   EXPECT_EQ(lines[11], "scan 12/12 Windows.old 旧系统备份: 0 files, 0 B");
   EXPECT_EQ(run.out.find("scan 1/12"), std::string::npos);  // the table alone on stdout
   EXPECT_NE(run.out.find("usertemp"), std::string::npos);

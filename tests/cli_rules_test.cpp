@@ -79,7 +79,7 @@ TEST_F(CliRules, APolicyThatTurnsRulesOffRefusesThemEverywhere) {
   ::RegDeleteKeyW(HKEY_CURRENT_USER, key);
 
   ASSERT_EQ(scan.exitCode, 0) << scan.err;
-  EXPECT_EQ(nlohmann::json::parse(scan.out).size(), 12u);
+  EXPECT_EQ(nlohmann::json::parse(scan.out).size(), 16u);
   EXPECT_EQ(clean.exitCode, 2);
   EXPECT_NE(clean.err.find("policy AllowRules"), std::string::npos) << clean.err;
   EXPECT_EQ(import.exitCode, 2);
@@ -92,12 +92,12 @@ TEST_F(CliRules, DetectedRulesScanPreviewAndCleanByTheirIds) {
   test::ProgramResult r = cli({L"scan", L"--json"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const nlohmann::json scan = nlohmann::json::parse(r.out);
-  ASSERT_EQ(scan.size(), 13u);  // the twelve, then the one detected rule
-  EXPECT_FALSE(scan[11].contains("rule"));
-  EXPECT_EQ(scan[12]["id"], "winapp2:Demo App");
-  EXPECT_EQ(scan[12]["rule"], true);
-  EXPECT_EQ(scan[12]["size"], 6);
-  EXPECT_EQ(scan[12]["checked"], false);
+  ASSERT_EQ(scan.size(), 17u);  // the sixteen categories, then the one detected rule
+  EXPECT_FALSE(scan[15].contains("rule"));
+  EXPECT_EQ(scan[16]["id"], "winapp2:Demo App");
+  EXPECT_EQ(scan[16]["rule"], true);
+  EXPECT_EQ(scan[16]["size"], 6);
+  EXPECT_EQ(scan[16]["checked"], false);
 
   r = cli({L"preview", L"winapp2:Absent App"});
   EXPECT_EQ(r.exitCode, 2);

@@ -116,9 +116,10 @@ TEST_F(ProfileTree, CommandLineJsonAgreesWithTheTree) {
   test::ProgramResult run = test::runProgram(L"ravelmoss-cli.exe", {L"scan", L"--json"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   nlohmann::json list = nlohmann::json::parse(run.out);
-  ASSERT_EQ(list.size(), 12u);
+  ASSERT_EQ(list.size(), 16u);
   const char* const kOrder[] = {"usertemp", "systemp",  "winupdate", "recycle", "thumbcache", "chrome",
-                                "edge",     "syslogs",  "delivery",  "devcache", "wechat",    "winold"};
+                                "edge",     "syslogs",  "delivery",  "devcache", "wechat",    "winold",
+                                "olddownloads", "oldchatfiles", "duplicates", "oldrecycle"};
   for (size_t i = 0; i < list.size(); ++i) {
     const auto& c = list[i];
     std::string id = c["id"];
@@ -127,7 +128,7 @@ TEST_F(ProfileTree, CommandLineJsonAgreesWithTheTree) {
     for (const char* key : {"name", "stage", "defaultOn", "exists", "size", "count", "scanSkips", "checked"})
       EXPECT_TRUE(c.contains(key)) << key;
     if (id == "systemp" || id == "winupdate" || id == "syslogs" || id == "delivery" || id == "winold" ||
-        id == "recycle")
+        id == "recycle" || id == "olddownloads" || id == "oldchatfiles" || id == "duplicates" || id == "oldrecycle")
       continue;
     auto [size, count] = sizeAndCount(id);
     EXPECT_EQ(c["size"].get<int64_t>(), size);

@@ -434,17 +434,17 @@ TEST_F(RulesProfile, AnImportKeepsTheOldFileUnlessTheNewOneHoldsEntriesAndThePol
 
   RuleSet rules;
   CategoryList cats = categoriesAndRules(rules);
-  ASSERT_EQ(cats.size(), 13u);
-  EXPECT_EQ(cats[12]->ID, "winapp2:Demo");
-  EXPECT_TRUE(isRuleId(cats[12]->ID));
-  EXPECT_FALSE(isRuleId(cats[11]->ID));
+  ASSERT_EQ(cats.size(), 17u);
+  EXPECT_EQ(cats[16]->ID, "winapp2:Demo");
+  EXPECT_TRUE(isRuleId(cats[16]->ID));
+  EXPECT_FALSE(isRuleId(cats[15]->ID));
 
   Policy off;
   off.AllowRules = false;
   installProcessPolicy(off);
   EXPECT_FALSE(rulesAllowed());
   RuleSet none;
-  EXPECT_EQ(categoriesAndRules(none).size(), 12u);
+  EXPECT_EQ(categoriesAndRules(none).size(), 16u);
   EXPECT_TRUE(none.entries.empty());
   installProcessPolicy(Policy{});
   EXPECT_TRUE(rulesAllowed());

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -112,6 +113,28 @@ TEST(StartupRules, TrayArgument) {
     std::string shown;
     for (const auto& a : c.args) shown += narrow(a) + " ";
     EXPECT_EQ(startHiddenFromArgs(c.args, c.tray), c.hidden) << shown << "tray=" << c.tray;
+  }
+}
+
+TEST(StartupRules, SpaceArgument) {
+  using Args = std::vector<std::wstring>;
+  const struct {
+    Args args;
+    std::optional<std::wstring> space;
+  } cases[] = {
+      {{L"Ravelmoss.exe", L"--space"}, L""},
+      {{L"Ravelmoss.exe", L"--space", L"D:"}, L"D:"},
+      {{L"Ravelmoss.exe", L"--space", L"C:\\Users\\我 的"}, L"C:\\Users\\我 的"},
+      {{L"Ravelmoss.exe", L"--space", L"--tray"}, L""},  // the next option is no path
+      {{L"Ravelmoss.exe", L"--tray", L"--space", L"E:\\"}, L"E:\\"},
+      {{L"Ravelmoss.exe"}, std::nullopt},
+      {{L"Ravelmoss.exe", L"--Space"}, std::nullopt},
+      {{L"--space"}, std::nullopt},  // the program's own path is never an option
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const auto& a : c.args) shown += narrow(a) + " ";
+    EXPECT_EQ(spaceMapFromArgs(c.args), c.space) << shown;
   }
 }
 
@@ -257,7 +280,7 @@ class CatModelTest : public ::testing::Test {
 
 TEST_F(CatModelTest, CellsBeforeAndAfterAScan) {
   CatModel m(state);
-  ASSERT_EQ(m.RowCount(), 12);
+  ASSERT_EQ(m.RowCount(), 16);
   for (int r = 0; r < m.RowCount(); ++r) {
     const Category& c = *state.cats[r];
     EXPECT_EQ(cellText(m.Value(r, 0)), c.Name);

@@ -62,7 +62,7 @@ class RulesWindowTest : public MainWindowTest {
     state.cats = categoriesAndRules(rules);
   }
   std::wstring rulesFile() const { return tree.path(L"profile\\AppData\\Local\\Ravelmoss\\winapp2.ini"); }
-  int ruleRows() const { return static_cast<int>(state.cats.size()) - 12; }
+  int ruleRows() const { return static_cast<int>(state.cats.size()) - 16; }
   HMENU settingsMenu() const { return ::GetSubMenu(::GetMenu(window), 1); }
 
   // The profile the rules are bounded to, with the data folder in it.
@@ -77,14 +77,14 @@ TEST_F(RulesWindowTest, RuleRowsFollowTheTwelveWithTheirGroupsAndNothingTicksThe
   const wchar_t* rows[3][3] = {{L"Demo Chat", L"暂存", L"网络"},
                                {L"Demo Editor", L"暂存", L"开发工具"},
                                {L"Demo Tool", L"暂存", L"其他"}};
-  ASSERT_EQ(ListView_GetItemCount(state.catTable), 15);
+  ASSERT_EQ(ListView_GetItemCount(state.catTable), 19);
   for (int r = 0; r < 3; ++r) {
-    EXPECT_EQ(itemText(state.catTable, 12 + r, 0), rows[r][0]);
-    EXPECT_EQ(itemText(state.catTable, 12 + r, 3), rows[r][1]);
-    EXPECT_EQ(itemText(state.catTable, 12 + r, 4), rows[r][2]);
-    EXPECT_FALSE(itemChecked(state.catTable, 12 + r));
+    EXPECT_EQ(itemText(state.catTable, 16 + r, 0), rows[r][0]);
+    EXPECT_EQ(itemText(state.catTable, 16 + r, 3), rows[r][1]);
+    EXPECT_EQ(itemText(state.catTable, 16 + r, 4), rows[r][2]);
+    EXPECT_FALSE(itemChecked(state.catTable, 16 + r));
   }
-  EXPECT_EQ(state.cats[12]->ID, "winapp2:Demo Chat");
+  EXPECT_EQ(state.cats[16]->ID, "winapp2:Demo Chat");
 
   // Found by a scan, they stay unticked, and "智能清理" leaves them so
   // while it ticks the recommended categories.
@@ -93,7 +93,7 @@ TEST_F(RulesWindowTest, RuleRowsFollowTheTwelveWithTheirGroupsAndNothingTicksThe
   runCommand(state, cmdSmartClean);
   pump();
   EXPECT_TRUE(itemChecked(state.catTable, row("usertemp")));
-  for (int r = 12; r < 15; ++r) EXPECT_FALSE(itemChecked(state.catTable, r)) << r;
+  for (int r = 16; r < 19; ++r) EXPECT_FALSE(itemChecked(state.catTable, r)) << r;
   EXPECT_TRUE(messages.empty());
 }
 
@@ -175,7 +175,7 @@ TEST_F(RulesWindowTest, WithRulesTurnedOffByPolicyThereAreNoRuleRowsAndNoImport)
   installProcessPolicy(off);
   loadRows();
   open();
-  EXPECT_EQ(ListView_GetItemCount(state.catTable), 12);
+  EXPECT_EQ(ListView_GetItemCount(state.catTable), 16);
   EXPECT_TRUE(::GetMenuState(settingsMenu(), cmdImportRules, MF_BYCOMMAND) & MF_GRAYED);
   EXPECT_FALSE(::GetMenuState(settingsMenu(), cmdExclusions, MF_BYCOMMAND) & MF_GRAYED);
   int asked = 0;
@@ -186,7 +186,7 @@ TEST_F(RulesWindowTest, WithRulesTurnedOffByPolicyThereAreNoRuleRowsAndNoImport)
   runCommand(state, cmdImportRules);
   pump();
   EXPECT_EQ(asked, 0);
-  EXPECT_EQ(state.cats.size(), 12u);
+  EXPECT_EQ(state.cats.size(), 16u);
 }
 
 TEST_F(RulesWindowTest, AnImportIsRefusedWithoutEntriesAndOtherwiseReplacesTheRuleRows) {
@@ -222,10 +222,10 @@ TEST_F(RulesWindowTest, AnImportIsRefusedWithoutEntriesAndOtherwiseReplacesTheRu
   EXPECT_EQ(messages[1].style, UINT(MB_OK | MB_ICONINFORMATION));
   EXPECT_FALSE(state.busy);
   EXPECT_EQ(test::readFile(rulesFile()), newRules);
-  ASSERT_EQ(ListView_GetItemCount(state.catTable), 13);
-  EXPECT_EQ(itemText(state.catTable, 12, 0), L"Demo Editor");
-  EXPECT_EQ(itemText(state.catTable, 12, 4), L"实用工具");
-  EXPECT_EQ(itemText(state.catTable, 12, 2), L"—");  // not scanned yet
+  ASSERT_EQ(ListView_GetItemCount(state.catTable), 17);
+  EXPECT_EQ(itemText(state.catTable, 16, 0), L"Demo Editor");
+  EXPECT_EQ(itemText(state.catTable, 16, 4), L"实用工具");
+  EXPECT_EQ(itemText(state.catTable, 16, 2), L"—");  // not scanned yet
 
   chosen = tree.path(L"missing.ini");
   runCommand(state, cmdImportRules);

@@ -40,8 +40,8 @@ TEST_F(MainWindowTest, ShowsTheCategoriesAndTextsBeforeAScan) {
 
   HWND list = state.catTable;
   EXPECT_EQ(columnTitles(list), (std::vector<std::wstring>{L"类别", L"大小", L"文件数", L"处理方式", L"说明"}));
-  ASSERT_EQ(ListView_GetItemCount(list), 12);
-  for (int r = 0; r < 12; ++r) {
+  ASSERT_EQ(ListView_GetItemCount(list), 16);
+  for (int r = 0; r < 16; ++r) {
     const Category& c = *state.cats[r];
     EXPECT_EQ(itemText(list, r, 0), c.Name);
     EXPECT_EQ(itemText(list, r, 1), L"0 B");

@@ -29,6 +29,7 @@ enum class ErrorKind : uint8_t {
   stagingUnavailable,        // the batch's journal could not be started
   stagingFolderUnavailable,  // the batch's staging folder cannot be opened
   notJournaled,              // a move that was not written to the journal first
+  changedSinceScan,          // the file changed after it was chosen (its size or last write)
 };
 
 struct [[nodiscard]] Error {

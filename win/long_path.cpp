@@ -12,6 +12,8 @@ bool hasExtendedPrefix(std::wstring_view p) {
   return p.size() >= 4 && p[0] == L'\\' && p[1] == L'\\' && (p[2] == L'?' || p[2] == L'.') && p[3] == L'\\';
 }
 
+}  // namespace
+
 std::wstring fullPath(std::wstring_view plain) {
   std::wstring in(plain);
   DWORD n = ::GetFullPathNameW(in.c_str(), 0, nullptr, nullptr);
@@ -22,8 +24,6 @@ std::wstring fullPath(std::wstring_view plain) {
   out.resize(n);
   return out;
 }
-}  // namespace
-
 std::wstring extendedPath(std::wstring_view plain) {
   if (hasExtendedPrefix(plain)) return std::wstring(plain);
   std::wstring full = fullPath(plain);

@@ -14,6 +14,11 @@ std::wstring osPath(std::wstring_view plain);
 // The extended-length form of an absolute path, always.
 std::wstring extendedPath(std::wstring_view plain);
 
+// The absolute form of a path, relative to the working folder when it is
+// relative ("." and ".." folded, as GetFullPathNameW does); the path as
+// given when the system cannot make one.
+std::wstring fullPath(std::wstring_view plain);
+
 // Strips an extended-length prefix: \\?\C:\x -> C:\x, \\?\UNC\s\h -> \\s\h.
 std::wstring plainPath(std::wstring_view path);
 

@@ -32,7 +32,7 @@ plant_case() {
   touch -h -d '30 days ago' "$d/loc/link" "$d/loc/filelink.txt" "$d/rootlink"
 }
 
-for name in scan cli cli-clean clean-direct clean-staged recycle swap rules; do
+for name in scan cli cli-clean clean-direct clean-staged recycle swap rules space space-cli space-delete; do
   plant_case "$name"
 done
 

@@ -21,6 +21,7 @@
 #include "ui/controls/owned_window.h"
 #include "ui/controls/tray.h"
 #include "ui/dialogs/laid_out_window.h"
+#include "ui/dialogs/space_window.h"
 #include "ui/flows/clean_flow.h"
 #include "ui/flows/scan_flow.h"
 #include "ui/models/cat_model.h"
@@ -29,6 +30,7 @@
 #include "ui/state/status.h"
 #include "ui/texts/glance_texts.h"
 #include "ui/texts/rules_texts.h"
+#include "ui/texts/space_texts.h"
 #include "ui/texts/texts.h"
 #include "win/gdi_guard.h"
 
@@ -132,7 +134,8 @@ bool MainWindow::create(HWND window) {
   state_.cleanButton = button(kCleanText, cmdClean);
   state_.stagingButton = button(kStagingTitle, cmdStaging);
   state_.footerLabel = label(L"", FontRole::window, ::GetSysColor(COLOR_WINDOWTEXT), kStripBack);
-  state_.driveBand = createDriveBand(window);  // without it the window works as before
+  // A click on a drive maps it; without the band the window works as before.
+  state_.driveBand = createDriveBand(window, [this](const std::wstring& drive) { showSpaceMap(state_, window_, drive); });
   if (!image_ || !title || !state_.statusLabel || !state_.summaryLabel || !hint || !state_.catTable ||
       !state_.progressBar || !state_.footerLabel || buttons_.size() != 4) {
     return false;
@@ -213,6 +216,7 @@ HMENU MainWindow::buildMenus() {
   ::AppendMenuW(file, MF_STRING, cmdClean, kCleanText);
   ::AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
   ::AppendMenuW(file, MF_STRING, cmdStaging, kStagingTitle);
+  ::AppendMenuW(file, MF_STRING, cmdSpaceMap, kSpaceMenuText);
   ::AppendMenuW(file, MF_STRING, cmdOpenDataDir, kOpenDataDirText);
   ::AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
   ::AppendMenuW(file, MF_STRING, cmdExit, kExitText);
@@ -227,6 +231,7 @@ HMENU MainWindow::buildMenus() {
   // The administrator's AllowRules=0: the import is greyed, as forced settings are.
   ::AppendMenuW(settings, MF_STRING | (rulesAllowed() ? 0 : MF_GRAYED), cmdImportRules, kImportRulesMenuText);
   ::AppendMenuW(settings, MF_STRING, cmdExclusions, kExclusionsMenuText);
+  ::AppendMenuW(settings, MF_STRING, cmdOldFileDays, kOldDaysMenuText);
   ::AppendMenuW(settings, MF_SEPARATOR, 0, nullptr);
   ::AppendMenuW(settings, MF_STRING, cmdClearHistory, kClearHistoryText);
 
@@ -243,6 +248,7 @@ HMENU MainWindow::buildMenus() {
   state_.confirmAction = {settings, cmdConfirm};
   state_.recentAction = {settings, cmdRecent};
   state_.purgeAction = {settings, cmdPurge};
+  state_.oldDaysAction = {settings, cmdOldFileDays};
 
   int position = 0;
   for (HICON icon : {icons_.menuFile.get(), icons_.menuSettings.get(), icons_.menuHelp.get()}) {

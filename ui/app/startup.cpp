@@ -4,6 +4,7 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <optional>
 #include <vector>
 
 #include "desktop/icons.h"
@@ -24,8 +25,10 @@
 #include "ui/dialogs/about_dialog.h"
 #include "ui/dialogs/exclusions_dialog.h"
 #include "ui/dialogs/help_dialog.h"
+#include "ui/dialogs/old_days_dialog.h"
 #include "ui/dialogs/preview_dialog.h"
 #include "ui/dialogs/schedule_dialog.h"
+#include "ui/dialogs/space_window.h"
 #include "ui/dialogs/staging_dialog.h"
 #include "ui/flows/clean_flow.h"
 #include "ui/flows/row_commands.h"
@@ -76,6 +79,8 @@ void wireCommands(AppState& state) {
   state.commands[cmdSchedule] = [&state] { showSchedule(state, state.mainWindow); };
   state.commands[cmdImportRules] = [&state] { importRules(state); };
   state.commands[cmdExclusions] = [&state] { showExclusions(state, state.mainWindow); };
+  state.commands[cmdOldFileDays] = [&state] { showOldFileDays(state, state.mainWindow); };
+  state.commands[cmdSpaceMap] = [&state] { showSpaceMap(state, state.mainWindow, L""); };
 }
 
 void showStartTexts(AppState& state, bool autoStartOn) {
@@ -94,6 +99,7 @@ void showStartTexts(AppState& state, bool autoStartOn) {
   setMenuEnabled(state.confirmAction, !policy.ConfirmClean);
   setMenuEnabled(state.recentAction, !policy.RecentGuard);
   setMenuEnabled(state.purgeAction, !policy.AutoPurge);
+  setMenuEnabled(state.oldDaysAction, !policy.OldFileDays);
   updateSummary(state);
 }
 
@@ -147,6 +153,10 @@ int runWindowProgram() {
     ::ShowWindow(window, SW_SHOWNORMAL);
     ::UpdateWindow(window);
   }
+  // Ravelmoss.exe --space [PATH]: the space map over the window, once its
+  // loop runs.
+  if (std::optional<std::wstring> space = spaceMapFromArgs(commandLineArgs()))
+    state.queue.post([&state, path = *space] { showSpaceMap(state, state.mainWindow, path); });
   return runMessageLoop(state);
 }
 

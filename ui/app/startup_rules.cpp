@@ -9,6 +9,15 @@ bool startHiddenFromArgs(const std::vector<std::wstring>& args, bool traySetting
   return false;
 }
 
+std::optional<std::wstring> spaceMapFromArgs(const std::vector<std::wstring>& args) {
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i] != L"--space") continue;
+    if (i + 1 < args.size() && args[i + 1].rfind(L"--", 0) != 0) return args[i + 1];
+    return std::wstring();
+  }
+  return std::nullopt;
+}
+
 bool showWindowAtStart(bool startHidden, bool trayIconExists) { return !startHidden || !trayIconExists; }
 
 bool closeHidesWindow(bool traySetting, bool trayIconExists, bool quitting) {

@@ -1,6 +1,7 @@
 #pragma once
 // The start-up and close decisions of the window program, apart from any
 // window.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,11 @@ namespace ravel {
 // program's path that is exactly "--tray" (case-sensitive, whole argument)
 // asks for it, and the tray setting grants it.
 bool startHiddenFromArgs(const std::vector<std::wstring>& args, bool traySetting);
+
+// "--space [PATH]" after the program's path: the space map is to open at
+// start, on PATH (an argument that does not begin with "--"), or on the
+// system drive (empty). None without "--space".
+std::optional<std::wstring> spaceMapFromArgs(const std::vector<std::wstring>& args);
 
 // A hidden start needs a tray icon to come back from; without one the
 // window shows after all.

@@ -39,6 +39,7 @@ int scaledPart(int64_t part, int64_t whole, int width, int least = 1) {
 
 class DriveBand {
  public:
+  explicit DriveBand(std::function<void(const std::wstring&)> clicked) : clicked_(std::move(clicked)) {}
   LRESULT handle(HWND window, UINT message, WPARAM wp, LPARAM lp);
   void set(std::vector<DriveBar> bars) {
     bars_ = std::move(bars);
@@ -54,6 +55,8 @@ class DriveBand {
   HWND window_ = nullptr;
   HFONT font_ = nullptr;
   std::vector<DriveBar> bars_;
+  std::function<void(const std::wstring&)> clicked_;
+  std::vector<std::pair<int, int>> spans_;  // each bar's left and right edge, as last painted
 };
 
 void DriveBand::fill(HDC dc, RECT r, COLORREF colour) {
@@ -97,8 +100,10 @@ void DriveBand::paint() {
   const int barTop = textTop + tm.tmHeight + dip(kTextGap, dpi);
   const int barBottom = barTop + dip(kBarHeight, dpi);
   int x = left;
+  spans_.clear();
   for (const DriveBar& bar : bars_) {
     if (width <= 0) break;
+    spans_.emplace_back(x, x + width);
     const std::wstring text = driveBarText(bar.Drive, bar.Free, bar.Total);
     RECT textRect{x, textTop, x + width, barTop};
     ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textRect, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
@@ -137,6 +142,23 @@ LRESULT DriveBand::handle(HWND window, UINT message, WPARAM wp, LPARAM lp) {
     case WM_PAINT:
       paint();
       return 0;
+    case WM_SETCURSOR:
+    case WM_LBUTTONUP: {
+      POINT at{};
+      ::GetCursorPos(&at);
+      ::ScreenToClient(window, &at);
+      size_t hit = spans_.size();
+      for (size_t i = 0; i < spans_.size() && i < bars_.size(); ++i) {
+        if (at.x >= spans_[i].first && at.x < spans_[i].second) hit = i;
+      }
+      if (message == WM_SETCURSOR) {
+        if (hit == spans_.size() || !clicked_) break;
+        ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
+        return TRUE;
+      }
+      if (hit < spans_.size() && clicked_) clicked_(bars_[hit].Drive);
+      return 0;
+    }
   }
   return ::DefWindowProcW(window, message, wp, lp);
 }
@@ -155,9 +177,9 @@ std::vector<DriveBar> driveBars(const std::vector<MeasuredDrive>& measured, cons
   return bars;
 }
 
-HWND createDriveBand(HWND parent) {
+HWND createDriveBand(HWND parent, std::function<void(const std::wstring&)> clicked) {
   if (!registerOwnedClass<DriveBand>(kClassName)) return nullptr;
-  return createOwnedWindow(std::make_unique<DriveBand>(), 0, kClassName, L"", WS_CHILD, 0, 0, 0, 0, parent);
+  return createOwnedWindow(std::make_unique<DriveBand>(std::move(clicked)), 0, kClassName, L"", WS_CHILD, 0, 0, 0, 0, parent);
 }
 
 void setDriveBars(HWND band, std::vector<DriveBar> bars) {

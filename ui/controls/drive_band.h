@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,9 @@ struct DriveBar {
 std::vector<DriveBar> driveBars(const std::vector<MeasuredDrive>& measured, const CategoryList& cats);
 
 // The band as a child of `parent`, hidden until it has bars. It draws in
-// the font it is given (WM_SETFONT) at its window's DPI.
-HWND createDriveBand(HWND parent);
+// the font it is given (WM_SETFONT) at its window's DPI. A click on a
+// drive's bar or text calls `clicked` with the drive ("C:").
+HWND createDriveBand(HWND parent, std::function<void(const std::wstring& drive)> clicked = {});
 // Replaces the bars and repaints; shows the band, or hides it for none.
 void setDriveBars(HWND band, std::vector<DriveBar> bars);
 // The band's height in pixels at this DPI.

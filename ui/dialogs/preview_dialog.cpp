@@ -11,6 +11,7 @@
 
 #include "desktop/dpi.h"
 #include "engine/file_preview.h"
+#include "engine/old_files.h"
 #include "ui/controls/box_layout.h"
 #include "ui/controls/fonts.h"
 #include "ui/controls/message_box.h"
@@ -154,10 +155,14 @@ void PreviewDialog::startListing() {
           batch = std::make_shared<PreviewBatch>();
           posted = Clock::now();
         };
+        // Chat files are told by account, a duplicate copy by the copy that stays.
+        const bool byAccount = category.ID == "oldchatfiles";
         previewFiles(
             category,
             [&](const PreviewRow& row) {
-              batch->add(row);
+              batch->add(row, !row.keptCopy.empty() ? duplicateOfText(row.keptCopy)
+                              : byAccount          ? chatAccountOf(row.path)
+                                                   : std::wstring());
               if (batch->full() || (batch->size() % 256 == 0 && Clock::now() - posted >= kPostEvery)) post();
             },
             WalkControl{cancel.get()});

@@ -6,30 +6,9 @@
 #include <cwchar>
 
 #include "common/fmt_size.h"
+#include "ui/models/cell_text.h"
 
 namespace ravel {
-
-namespace {
-
-void copyCut(std::wstring_view text, wchar_t* out, size_t room) {
-  const size_t n = std::min(text.size(), room - 1);
-  std::wmemcpy(out, text.data(), n);
-  out[n] = L'\0';
-}
-
-// "2026-12-15 08:15:02" in this machine's local time.
-void writeLocalTime(FileTime t, wchar_t* out, size_t room) {
-  const FILETIME utc = toFILETIME(t);
-  SYSTEMTIME u{}, local{};
-  if (!::FileTimeToSystemTime(&utc, &u) || !::SystemTimeToTzSpecificLocalTime(nullptr, &u, &local)) {
-    out[0] = L'\0';
-    return;
-  }
-  std::swprintf(out, room, L"%04u-%02u-%02u %02u:%02u:%02u", local.wYear, local.wMonth, local.wDay, local.wHour,
-                local.wMinute, local.wSecond);
-}
-
-}  // namespace
 
 void PreviewModel::append(std::shared_ptr<const PreviewBatch> batch) {
   if (!batch || batch->size() == 0) return;
@@ -73,9 +52,17 @@ void PreviewModel::cellText(size_t row, int column, wchar_t* out, size_t room) c
     case timeColumn:
       if (known) writeLocalTime(r.batch->files.modTime(r.index), out, room);
       break;
-    case actionColumn:
-      copyCut(previewActionText(r.batch->actions[r.index]), out, room);
+    case actionColumn: {
+      const std::wstring_view action = previewActionText(r.batch->actions[r.index]);
+      const std::wstring_view note = r.batch->note(r.index);
+      if (note.empty()) {
+        copyCut(action, out, room);
+      } else {
+        scratch_.assign(action).append(L" · ").append(note);
+        copyCut(scratch_, out, room);
+      }
       break;
+    }
   }
 }
 
@@ -118,7 +105,10 @@ void PreviewModel::sortRows(size_t from) {
     switch (sortColumn_) {
       case sizeColumn: return x.batch->files.fileSize(x.index) < y.batch->files.fileSize(y.index);
       case timeColumn: return x.batch->files.modTime(x.index) < y.batch->files.modTime(y.index);
-      case actionColumn: return x.batch->actions[x.index] < y.batch->actions[y.index];
+      case actionColumn:  // the action, then its note: a chat account's files together
+        if (x.batch->actions[x.index] != y.batch->actions[y.index])
+          return x.batch->actions[x.index] < y.batch->actions[y.index];
+        return x.batch->note(x.index) < y.batch->note(y.index);
       default: return byPath(a, b);
     }
   };

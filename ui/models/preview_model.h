@@ -23,10 +23,17 @@ struct PreviewBatch {
   static constexpr size_t kMaxRows = 65536;
   FileList files;
   std::vector<PreviewAction> actions;  // one per file
-  void add(const PreviewRow& row) {
+  // What the action column says after the action ("与 … 相同", the chat
+  // account); kept only once some row has one.
+  std::vector<std::wstring> notes;
+  void add(const PreviewRow& row, std::wstring note = {}) {
     files.add(row.path, row.size, row.modTime, 0);
     actions.push_back(row.action);
+    if (note.empty() && notes.empty()) return;
+    notes.resize(actions.size());
+    notes.back() = std::move(note);
   }
+  std::wstring_view note(size_t i) const { return i < notes.size() ? std::wstring_view(notes[i]) : std::wstring_view(); }
   size_t size() const { return actions.size(); }
   bool full() const { return actions.size() >= kMaxRows; }
 };

@@ -44,6 +44,7 @@ struct MainView {
   HWND stagingButton = nullptr;
   HWND driveBand = nullptr;  // under the header (ui/controls/drive_band.h)
   MenuItemRef autoStartAction, trayAction, confirmAction, recentAction, purgeAction;
+  MenuItemRef oldDaysAction;  // "旧文件的天数…", greyed while the policy sets the days
 
   // How many times the status line has been written; a text computed in
   // the background is shown only if nothing was written meanwhile.

@@ -27,6 +27,8 @@ enum Command : UINT {
   cmdImportRules,     // "导入清理规则（winapp2.ini）…"
   cmdExclusions,      // "排除的位置…"
   cmdPreviewRow,      // "查看文件…", and Ctrl+Enter on a row
+  cmdOldFileDays,     // "旧文件的天数…"
+  cmdSpaceMap,        // "空间分析…"
 };
 
 }  // namespace ravel

@@ -80,6 +80,14 @@ std::wstring weekdayText(int day) {
 
 std::wstring monthDayText(int day) { return std::to_wstring(day) + L" 日"; }
 
+const wchar_t kOldDaysMenuText[] = L"旧文件的天数…";
+const wchar_t kOldDaysTitle[] = L"旧文件的天数";
+const wchar_t kOldDaysIntroText[] = L"下载文件夹、聊天工具接收的文件和回收站里的项目，超过这个天数才算旧文件：";
+
+std::wstring oldDaysChoiceText(int days) { return std::to_wstring(days) + L" 天"; }
+
+std::wstring duplicateOfText(std::wstring_view keptCopy) { return L"与 " + std::wstring(keptCopy) + L" 相同"; }
+
 std::wstring scheduleRunText(const std::wstring& lastRun, long lastResult, const std::wstring& latestFreed) {
   std::wstring text;
   if (lastRun.empty()) {

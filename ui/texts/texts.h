@@ -4,6 +4,7 @@
 // disk or a widget, so every rule can be checked on its own.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "staging/history.h"
@@ -50,6 +51,15 @@ std::wstring scheduleFailedText(const std::wstring& reason);
 // "无法读取定期清理任务：" + the reason.
 std::wstring scheduleReadFailedText(const std::wstring& reason);
 extern const wchar_t kClearHistoryText[], kHelpText[], kAboutText[];
+
+// The "旧文件的天数…" dialog.
+extern const wchar_t kOldDaysMenuText[];   // "旧文件的天数…"
+extern const wchar_t kOldDaysTitle[];      // "旧文件的天数"
+extern const wchar_t kOldDaysIntroText[];  // what the days decide
+// "30 天"
+std::wstring oldDaysChoiceText(int days);
+// In the file list: "与 C:\…\setup.exe 相同" for a duplicate copy.
+std::wstring duplicateOfText(std::wstring_view keptCopy);
 
 // "已选 %d 类 · 可清理 %s"
 std::wstring summaryText(int64_t ticked, int64_t bytes);
