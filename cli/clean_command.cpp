@@ -113,7 +113,8 @@ nlohmann::ordered_json resultsJson(const CleanRunResult& run, const CleanTotals&
   nlohmann::ordered_json results = nlohmann::ordered_json::array();
   for (const catResult& r : run.results) {
     nlohmann::ordered_json result = {{"name", narrow(r.Name)}, {"freed", r.Freed}, {"skipped", r.Skipped},
-                                     {"files", r.Files}, {"staged", r.Staged}, {"err", narrow(r.Err)}};
+                                     {"files", r.Files}, {"staged", r.Staged}, {"err", narrow(r.Err)},
+                                     {"note", narrow(r.Note)}};
     if (r.Handler)
       result["windows"] = {{"reportedBefore", r.Handler->ReportedBefore}, {"reportedAfter", r.Handler->ReportedAfter},
                            {"freeBefore", r.Handler->FreeBefore}, {"freeAfter", r.Handler->FreeAfter}};
@@ -132,13 +133,15 @@ nlohmann::ordered_json resultsJson(const CleanRunResult& run, const CleanTotals&
 }  // namespace
 
 // clean (--recommended | ID...) [--yes] [--json]
-int cleanCommand(const Args& words) {
-  Args args = words;
+int cleanCommand(const Args& given) {
+  Args args = given;
   if (std::string fault = takeDaysOption(args); !fault.empty()) return usageError(fault);
   HandlerTimeouts timeouts;
   if (std::string fault = takeHandlerTimeout(args, timeouts); !fault.empty()) return usageError(fault);
+  std::vector<std::string> words;
+  for (const std::wstring& a : args) words.push_back(narrow(a));
   RuleSet rules;
-  CategoryList cats = categoriesAndRules(rules);
+  CategoryList cats = categoriesAndRulesFor(words, rules);  // the rules file only when a rule is named
   addHandlerCategories(cats, timeouts);
   applyPolicy(processPolicy(), cats);
   CleanRequest request;

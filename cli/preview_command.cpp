@@ -40,7 +40,7 @@ int previewCommand(const Args& words) {
   const bool json = given.has(L"--json");
   const std::string id = narrow(given.words()[0]);
   RuleSet rules;
-  CategoryList cats = categoriesAndRules(rules);
+  CategoryList cats = categoriesAndRulesFor({id}, rules);
   const Category* category = findCategory(cats, id);
   if (!category) return usageError(unknownIdText(cats, rules, id));
 

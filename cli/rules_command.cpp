@@ -56,6 +56,10 @@ int importRules(const std::wstring& file) {
     case RulesImportOutcome::noEntry:
       err("ravelmoss-cli: rules import: " + narrow(file) + " holds no rules entry; the rules in use are kept\n");
       return kExitUsage;
+    case RulesImportOutcome::tooMany:
+      err("ravelmoss-cli: rules import: " + narrow(file) + " holds " + std::to_string(result.found) +
+          " entries, more than the " + std::to_string(kMaxRuleEntries) + " accepted; the rules in use are kept\n");
+      return kExitUsage;
     case RulesImportOutcome::noDataFolder:
       err("ravelmoss-cli: rules import: the data folder is unknown (LOCALAPPDATA and USERPROFILE are unset)\n");
       return kExitNotWritten;

@@ -76,6 +76,7 @@ int show(bool json) {
                                            : nlohmann::ordered_json();
     shown["task"] = narrow(kTaskPath);
     shown["setByPolicy"] = byPolicy;
+    shown["runLevel"] = scheduledRunLevel() == TaskRunLevel::highest ? "highest" : "least";
     shown["lastRun"] = state.lastRun.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(narrow(state.lastRun));
     shown["lastResult"] = state.lastResult;
     shown["latestReport"] = latest ? nlohmann::ordered_json{{"name", narrow(latest->Name)}, {"freed", latest->Freed}}
@@ -90,6 +91,7 @@ int show(bool json) {
   } else {
     out(narrow(scheduleText(*state.schedule)) + (byPolicy ? " (set by the administrator)\n" : "\n"));
   }
+  if (state.taskExists && scheduledRunLevel() == TaskRunLevel::least) out(narrow(kLeastPrivilegeNote) + "\n");
   if (!state.lastRun.empty())
     out("last run: " + narrow(state.lastRun) + ", result " + std::to_string(state.lastResult) + "\n");
   if (latest) out("latest report: " + narrow(latest->Name) + ", freed " + narrow(fmtSize(latest->Freed)) + "\n");
@@ -109,6 +111,8 @@ int scheduleCommand(const Args& args) {
   if (auto error = applySchedule(windowsTaskService(), request.schedule)) return taskFailure(*error);
   out(request.schedule.Kind == ScheduleKind::none ? "schedule removed\n"
                                                   : "scheduled: " + narrow(scheduleText(request.schedule)) + "\n");
+  if (request.schedule.Kind != ScheduleKind::none && scheduledRunLevel() == TaskRunLevel::least)
+    out(narrow(kLeastPrivilegeNote) + "\n");
   return kExitOk;
 }
 

@@ -3,6 +3,7 @@
 #include "common/path_text.h"
 #include "data/data_folder.h"
 #include "fs/folder_chain.h"
+#include "fs/read_whole_file.h"
 #include "fs/whole_file.h"
 
 namespace ravel {
@@ -87,6 +88,14 @@ ReadStatus readJsonFile(const std::wstring& path, JsonReader& reader) {
   UniqueFile file;
   const ReadStatus opened = openJsonFile(path, file);
   return opened == ReadStatus::ok ? readJsonFrom(file.get(), reader) : opened;
+}
+
+ReadStatus readWholeDataFile(const std::wstring& path, size_t limit, std::string& out) {
+  out.clear();
+  UniqueFile file;
+  const ReadStatus opened = openJsonFile(path, file);
+  if (opened != ReadStatus::ok) return opened;
+  return readWholeFrom(file.get(), path, limit, out) ? ReadStatus::unreadable : ReadStatus::ok;
 }
 
 bool setAsideUnreadable(const std::wstring& path) {

@@ -41,6 +41,10 @@ ReadStatus openJsonFile(const std::wstring& path, UniqueFile& file);
 // size: openJsonFile, then readJsonFrom.
 ReadStatus readJsonFile(const std::wstring& path, JsonReader& reader);
 
+// Reads a data file whole (the rules file), opened as openJsonFile opens
+// it; one larger than `limit` bytes is unreadable.
+ReadStatus readWholeDataFile(const std::wstring& path, size_t limit, std::string& out);
+
 // Moves a data file that could not be read out of the way, to
 // "<name>.bad" (or "<name>.bad2" ... when that is taken), within its folder
 // held as for reading, so that the next write does not destroy what may

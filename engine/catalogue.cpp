@@ -2,6 +2,7 @@
 
 #include "common/path_text.h"
 #include "engine/duplicates.h"
+#include "engine/location_roots.h"
 #include "engine/old_files.h"
 #include "engine/recycle_records.h"
 #include "engine/resolvers.h"
@@ -34,6 +35,16 @@ UnitBuilder fromUserEnvironment(UnitBuilder build) {
   return [build = std::move(build)] {
     std::vector<scanUnit> units = build();
     for (scanUnit& unit : units) unit.userRoot = true;
+    return units;
+  };
+}
+
+// Locations under the system's own folders: the system names them, so
+// each is cleaned only where it is spelled, never through a link on its way.
+UnitBuilder fromSystemFolders(UnitBuilder build) {
+  return [build = std::move(build)] {
+    std::vector<scanUnit> units = build();
+    std::erase_if(units, [](const scanUnit& unit) { return reachedThroughLink(unit.path); });
     return units;
   };
 }
@@ -81,14 +92,14 @@ bool isExplorerCacheName(std::wstring_view name) {
 }
 
 CategoryList buildCategories() {
-  const std::wstring systemTemp = joinPath(windowsDir(), L"Temp");  // resolved once, as built
+  const std::vector<scanUnit> systemTemp = treeUnder(windowsDir(), L"Temp");  // resolved once, as built
   CategoryList cats;
   cats.push_back(makeCategory("usertemp", L"用户临时文件", L"当前用户的临时文件夹，程序运行的临时残渣", true, true,
                               fromUserEnvironment(userTempUnits)));
   cats.push_back(makeCategory("systemp", L"系统临时文件", L"Windows 系统临时文件夹", true, true,
-                              [systemTemp] { return std::vector<scanUnit>{scanUnit{systemTemp}}; }));
+                              fromSystemFolders([systemTemp] { return systemTemp; })));
   cats.push_back(makeCategory("winupdate", L"Windows 更新缓存", L"已下载完的更新安装包缓存，删后系统需要时可重新下载",
-                              false, false, [] { return treeUnder(windowsDir(), L"SoftwareDistribution\\Download"); }));
+                              false, false, fromSystemFolders([] { return treeUnder(windowsDir(), L"SoftwareDistribution\\Download"); })));
   cats.push_back(makeCategory("recycle", L"回收站", L"所有磁盘的回收站（清空后不可恢复）", false, true,
                               [] { return std::vector<scanUnit>{}; }));
   cats.back()->special = "recycle";
@@ -107,20 +118,22 @@ CategoryList buildCategories() {
     std::wstring local = localAppData();
     return local.empty() ? std::vector<scanUnit>{} : browserCacheUnits(joinPath(local, L"Microsoft\\Edge\\User Data"));
   })));
-  cats.push_back(makeCategory("syslogs", L"系统日志与崩溃转储", L"CBS 更新日志、系统崩溃转储文件", true, false, [] {
-    std::wstring windows = windowsDir();
-    return std::vector<scanUnit>{scanUnit{joinPath(windows, L"Logs\\CBS")}, scanUnit{joinPath(windows, L"Minidump")},
-                                 scanUnit{joinPath(windows, L"MEMORY.DMP"), unitFile},
-                                 scanUnit{joinPath(programDataDir(), L"Microsoft\\Windows\\WER")}};
-  }));
+  cats.push_back(makeCategory("syslogs", L"系统日志与崩溃转储", L"CBS 更新日志、系统崩溃转储文件", true, false, fromSystemFolders([] {
+    std::vector<scanUnit> units = treeUnder(programDataDir(), L"Microsoft\\Windows\\WER");
+    const std::wstring windows = windowsDir();
+    if (windows.empty()) return units;
+    units.insert(units.begin(), {scanUnit{joinPath(windows, L"Logs\\CBS")}, scanUnit{joinPath(windows, L"Minidump")},
+                                 scanUnit{joinPath(windows, L"MEMORY.DMP"), unitFile}});
+    return units;
+  })));
   cats.push_back(makeCategory("delivery", L"传递优化缓存", L"Windows 更新传递优化下载的缓存文件", false, true,
-                              [] { return treeUnder(windowsDir(), L"SoftwareDistribution\\DeliveryOptimization"); }));
+                              fromSystemFolders([] { return treeUnder(windowsDir(), L"SoftwareDistribution\\DeliveryOptimization"); })));
   cats.push_back(makeCategory("devcache", L"开发缓存", L"Go / npm / pip 的构建与下载缓存，删后下次构建自动重建", true,
                               false, fromUserEnvironment(devCacheUnits)));
   cats.push_back(makeCategory("wechat", L"微信缓存", L"微信各账号的 FileStorage 缓存（只清缓存，不碰聊天记录）", true,
                               false, fromUserEnvironment(wechatUnits)));
   cats.push_back(makeCategory("winold", L"Windows.old 旧系统备份", L"删除后无法回退到旧版本 Windows", false, false,
-                              [] { return std::vector<scanUnit>{scanUnit{systemDrive() + L"\\Windows.old"}}; }));
+                              fromSystemFolders([] { return treeUnder(systemDrive(), L"Windows.old"); })));
   addOldFileCategories(cats);
   return cats;
 }

@@ -1,15 +1,18 @@
 #include "engine/clean_category.h"
 
+#include <algorithm>
 #include <memory>
 #include <unordered_set>
 
 #include "common/path_text.h"
+#include "engine/exclusions.h"
 #include "engine/held_location.h"
 #include "engine/location_roots.h"
 #include "engine/outside_cleaner.h"
 #include "engine/resolvers.h"
 #include "engine/recycle_records.h"
 #include "engine/walk.h"
+#include "fs/canonical_path.h"
 #include "fs/file_stamp.h"
 #include "fs/folder_chain.h"
 #include "win/long_path.h"
@@ -175,6 +178,28 @@ void cleanOrdinary(Category& category, StagingArea* staging, const ProgressFn& p
   cleanCollection(c, category.Stage ? staging : nullptr, progress, control, account, handled);
 }
 
+// The shell empties every bin of a drive whatever the user excluded, so a
+// drive whose bin an exclusion reaches is left to the walk above, which
+// kept what the exclusion names, and the report says so. What the shell
+// reports does not change the result.
+void emptyUnexcludedBins(catResult& result) {
+  const std::shared_ptr<const ExclusionList> exclusions = activeExclusions();
+  std::vector<std::wstring> reached;
+  for (const std::wstring& root : recycleRoots()) {
+    const std::wstring canonical = canonicalPath(root);
+    if (exclusions && exclusions->reaches(canonical.empty() ? root : canonical)) reached.push_back(root);
+  }
+  if (reached.empty()) {
+    (void)emptyRecycleBin();
+    return;
+  }
+  for (const std::wstring& root : recycleRoots()) {
+    if (std::find(reached.begin(), reached.end(), root) == reached.end()) (void)emptyRecycleBin(root.substr(0, 3));
+  }
+  result.Note = L"含排除位置的回收站未整个清空：";
+  for (size_t i = 0; i < reached.size(); ++i) result.Note += (i ? L"、" : L"") + reached[i].substr(0, 2);
+}
+
 void cleanRecycleBins(const ProgressFn& progress, const CleanControl& control, catResult& result) {
   Accounting account(result);
   int64_t handled = 0;
@@ -185,7 +210,7 @@ void cleanRecycleBins(const ProgressFn& progress, const CleanControl& control, c
     if (control.afterWalk) control.afterWalk(c);
     cleanCollection(c, nullptr, progress, control, account, handled, /*acrossWalks=*/true);
   }
-  (void)emptyRecycleBin();  // what the shell reports does not change the result
+  emptyUnexcludedBins(result);
   if (progress) progress(handled);
 }
 

@@ -34,6 +34,7 @@ struct catResult {
   int64_t Files = 0;    // files moved or deleted
   bool Staged = false;  // the category stages rather than deletes
   std::wstring Err;     // the first failure, shortened by errText; empty when none
+  std::wstring Note;    // what the clean left alone on purpose, for the report; empty when nothing
   // Set for a category a Windows handler cleaned; its Err then says why
   // the handler did not finish, and Files stays 0.
   std::optional<HandlerFigures> Handler;
@@ -92,8 +93,9 @@ Collection chooseFiles(const Category& category, Collection all, const WalkContr
 catResult cleanCategory(Category& category, StagingArea* staging, const ProgressFn& progress = {},
                         const CleanControl& control = {});
 
-// Empties the recycle bins of all drives through the shell, without
-// confirmation, progress window or sound.
-[[nodiscard]] MaybeError emptyRecycleBin();
+// Empties the recycle bins through the shell, without confirmation,
+// progress window or sound: of all drives when `driveRoot` is empty, else
+// of that drive only ("D:\\").
+[[nodiscard]] MaybeError emptyRecycleBin(const std::wstring& driveRoot = {});
 
 }  // namespace ravel

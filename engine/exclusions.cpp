@@ -5,6 +5,7 @@
 #include "common/path_text.h"
 #include "engine/name_pattern.h"
 #include "fs/canonical_path.h"
+#include "fs/held_folder.h"
 
 namespace ravel {
 
@@ -33,7 +34,15 @@ ExclusionList::ExclusionList(const std::vector<std::wstring>& texts) {
     Item item;
     splitExclusion(text, item.folder, item.pattern);
     item.folder = canonicalPath(item.folder);
-    if (!item.folder.empty()) items_.push_back(std::move(item));
+    if (item.folder.empty()) continue;
+    // A file named whole: its folder, and its name as the pattern (a name
+    // on Windows holds no wildcard), in that folder alone.
+    if (item.pattern.empty() && probePath(item.folder) == PathKind::file) {
+      item.pattern = leafName(item.folder);
+      item.folder = parentPath(item.folder);
+      item.oneFile = true;
+    }
+    items_.push_back(std::move(item));
   }
 }
 
@@ -46,7 +55,7 @@ bool ExclusionList::excludesFile(std::wstring_view path) const {
 ExclusionList::FolderVerdict ExclusionList::judgeFolder(std::wstring_view folder) const {
   FolderVerdict verdict;
   for (const Item& item : items_) {
-    if (!isSameOrBelow(folder, item.folder)) continue;
+    if (item.oneFile ? !samePathText(folder, item.folder) : !isSameOrBelow(folder, item.folder)) continue;
     if (item.pattern.empty()) verdict.covered = true;
     else verdict.patterns.push_back(item.pattern);
   }
@@ -60,6 +69,12 @@ bool ExclusionList::FolderVerdict::excludesName(std::wstring_view name) const {
 bool ExclusionList::coversFolder(std::wstring_view folder) const {
   for (const Item& item : items_)
     if (item.pattern.empty() && isSameOrBelow(folder, item.folder)) return true;
+  return false;
+}
+
+bool ExclusionList::reaches(std::wstring_view folder) const {
+  for (const Item& item : items_)
+    if (isSameOrBelow(item.folder, folder) || isSameOrBelow(folder, item.folder)) return true;
   return false;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The user's exclusions: what no scan weighs, no preview lists and no
 // clean moves or deletes, in any category or rule. Each is a folder
-// (everything inside it) or a folder and a file-name pattern. They are
+// (everything inside it), a folder and a file-name pattern, or one file
+// (kept as its folder and its exact name). They are
 // kept as the user gave them and compared canonically, so an exclusion
 // reached through a relocated folder still holds. The walks follow the
 // list that was installed last.
@@ -23,6 +24,9 @@ class ExclusionList {
   bool excludesFile(std::wstring_view path) const;
   // True when the folder and all it holds are excluded.
   bool coversFolder(std::wstring_view folder) const;
+  // True when some exclusion may keep something in the folder
+  // (canonical): one at or below it, or one above it.
+  bool reaches(std::wstring_view folder) const;
 
   // What the list says of the files directly in one folder: all excluded,
   // or those matching one of `patterns`. A walk asks once per folder.
@@ -37,6 +41,7 @@ class ExclusionList {
   struct Item {
     std::wstring folder;   // canonical
     std::wstring pattern;  // empty: everything
+    bool oneFile = false;  // the pattern is one file's name, in `folder` itself and not below
   };
   std::vector<Item> items_;
 };

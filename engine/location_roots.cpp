@@ -10,17 +10,38 @@
 
 namespace ravel {
 
+namespace {
+
+// Another user's profile: below the folder of every user's profiles and
+// outside the profile of the user the process token names.
+bool inAnotherUsersProfile(const std::wstring& root) {
+  const std::wstring profiles = canonicalPath(profilesFolder());
+  if (profiles.empty() || !isSameOrBelow(root, profiles)) return false;
+  const std::wstring own = canonicalPath(tokenProfileFolder());
+  return own.empty() || !isSameOrBelow(root, own);
+}
+
+}  // namespace
+
 std::wstring refusedUserRootReason(const std::wstring& root) {
   if (root.empty()) return L"位置无法解析";
   if (isVolumeRoot(root)) return L"位置是整个磁盘的根目录";
   for (const std::wstring& system : systemFolders())
     if (isSameOrBelow(root, system)) return L"位置在系统文件夹 " + system + L" 之内";
+  if (inAnotherUsersProfile(root)) return L"位置在另一个用户的配置文件夹之内";
   // A root that holds the data folder, or lies inside it, would take the
   // staging area's own files.
   const std::wstring data = canonicalPath(dataDir());
   if (!data.empty() && isSameOrBelow(data, root)) return L"位置包含本程序的数据文件夹";
   if (!data.empty() && isSameOrBelow(root, data)) return L"位置在本程序的数据文件夹之内";
   return {};
+}
+
+bool reachedThroughLink(const std::wstring& path) {
+  const std::wstring parent = parentPath(foldedPath(path));
+  if (parent.size() <= volumeLength(parent) + 1) return false;  // a drive's root: nothing on the way
+  const std::wstring canonical = canonicalPath(parent);
+  return canonical.empty() || !samePathText(canonical, parent);
 }
 
 std::vector<scanUnit> resolvedUnits(const Category& category) {
@@ -66,6 +87,7 @@ std::wstring boundedProfileFolder() {
   if (profile.empty() || isVolumeRoot(profile)) return {};
   for (const std::wstring& system : systemFolders())
     if (isSameOrBelow(profile, system) || isSameOrBelow(system, profile)) return {};
+  if (inAnotherUsersProfile(profile)) return {};
   return profile;
 }
 

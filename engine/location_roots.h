@@ -12,6 +12,12 @@
 
 namespace ravel {
 
+// True when a folder on the way to `path` (its parent or any above) is a
+// link, so that the path leads somewhere other than where it is spelled.
+// A system place reached so is not the system's: a user may make folders
+// in ProgramData, and the clean that follows them runs elevated.
+bool reachedThroughLink(const std::wstring& path);
+
 // The category's units with canonical paths, the refused ones left out.
 std::vector<scanUnit> resolvedUnits(const Category& category);
 
@@ -22,16 +28,20 @@ std::vector<scanUnit> resolvedUnits(const Category& category);
 // root from the user's environment could be; else it is left out.
 std::vector<scanUnit> restorableUnits(const Category& category);
 
-// The current user's profile folder (USERPROFILE as the resolvers read
-// it), canonical: where a restore may write back anything. Empty when it
-// is unknown, or when it is a drive root, lies in a system folder or holds
-// one, since the environment that names it is the user's.
+// The one profile bound: the current user's profile folder (USERPROFILE
+// as the resolvers read it), canonical, inside which everything that
+// names the profile may act: the rules' keys, a restore's writes back, an
+// action on paths the user picked. Empty when it is unknown, or when it is
+// a drive root, lies in a system folder or holds one, or lies in another
+// user's profile, since the environment that names it is the user's.
 std::wstring boundedProfileFolder();
 
 // Why a root from the user's environment may not be cleaned, in the
 // program's words; empty when it may. Refused: a drive or share root, the
 // Windows folder, Program Files (each form) or ProgramData or anything
-// inside them, and any folder that holds the program's data folder.
+// inside them, another user's profile (below the profiles folder, outside
+// the profile the process token names), and any folder that holds the
+// program's data folder.
 std::wstring refusedUserRootReason(const std::wstring& canonicalRoot);
 
 }  // namespace ravel

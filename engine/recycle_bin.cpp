@@ -1,7 +1,6 @@
 #include <windows.h>
 #include <shellapi.h>
 
-
 #include "engine/clean_category.h"
 
 namespace ravel {
@@ -20,13 +19,14 @@ EmptyRecycleBinFn shellEmptyRecycleBin() {
 }
 }  // namespace
 
-MaybeError emptyRecycleBin() {
+MaybeError emptyRecycleBin(const std::wstring& driveRoot) {
   EmptyRecycleBinFn fn = shellEmptyRecycleBin();
-  if (!fn) return fileError(L"empty recycle bin", L"", ::GetLastError());
-  HRESULT hr = fn(nullptr, nullptr, SHERB_NOCONFIRMATION | SHERB_NOPROGRESSUI | SHERB_NOSOUND);
+  if (!fn) return fileError(L"empty recycle bin", driveRoot, ::GetLastError());
+  HRESULT hr = fn(nullptr, driveRoot.empty() ? nullptr : driveRoot.c_str(),
+                  SHERB_NOCONFIRMATION | SHERB_NOPROGRESSUI | SHERB_NOSOUND);
   if (hr == S_OK || hr == static_cast<HRESULT>(0x8000FFFF)) return std::nullopt;  // E_UNEXPECTED: already empty
   DWORD code = ::GetLastError();
-  return fileError(L"empty recycle bin", L"", code);
+  return fileError(L"empty recycle bin", driveRoot, code);
 }
 
 }  // namespace ravel

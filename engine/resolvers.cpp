@@ -10,7 +10,6 @@
 #include "fs/canonical_path.h"
 #include "fs/known_folders.h"
 #include "fs/folder_listing.h"
-#include "win/env.h"
 #include "win/long_path.h"
 #include "win/unique_handle.h"
 
@@ -54,21 +53,15 @@ std::wstring lookUpSid() {
 
 }  // namespace
 
-std::wstring windowsDir() {
-  std::wstring value = absoluteEnv(L"SystemRoot");
-  return value.empty() ? L"C:\\Windows" : value;
-}
+std::wstring windowsDir() { return systemWindowsFolder(); }
 
 std::wstring systemDrive() {
-  std::wstring value = envVar(L"SystemDrive");
-  bool driveName = value.size() == 2 && value[1] == L':' && iswalpha(value[0]);
-  return driveName ? value : L"C:";
+  const std::wstring windows = windowsDir();
+  const bool driveLetter = windows.size() >= 2 && windows[1] == L':' && iswalpha(windows[0]);
+  return driveLetter ? windows.substr(0, 2) : std::wstring();
 }
 
-std::wstring programDataDir() {
-  std::wstring value = absoluteEnv(L"ProgramData");
-  return value.empty() ? systemDrive() + L"\\ProgramData" : value;
-}
+std::wstring programDataDir() { return knownSystemFolder(SystemFolder::programData); }
 
 std::wstring currentUserSID() {
   std::lock_guard lock(g_sidMutex);

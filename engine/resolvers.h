@@ -1,6 +1,6 @@
 #pragma once
 // Where the categories' locations are on this machine. Every resolver reads
-// the environment and the file system at the moment it is called; only the
+// the system, the environment (for the user's own places) and the file system at the moment it is called; only the
 // current user's SID is cached. A root that is unset, empty or not an
 // absolute path yields no location, so nothing ever resolves relative to
 // the working folder.
@@ -11,11 +11,14 @@
 
 namespace ravel {
 
-// SystemRoot, else C:\Windows.
+// The system-wide places, as the system says: never from the environment,
+// which the user sets and the elevated program must not follow. Each is
+// empty when the system cannot say, and then names no location.
+// The Windows folder.
 std::wstring windowsDir();
-// SystemDrive (such as "C:"), else "C:".
+// The drive that holds the Windows folder, such as "C:".
 std::wstring systemDrive();
-// ProgramData, else the ProgramData folder at the root of the system drive.
+// The ProgramData folder.
 std::wstring programDataDir();
 
 // S-1-5-... of the user the process runs as; empty when it cannot be had

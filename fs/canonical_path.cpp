@@ -43,7 +43,7 @@ std::wstring canonicalPath(std::wstring_view path) {
   // What exists, file or folder, the system resolves whole.
   UniqueFile h(::CreateFileW(osPath(folded).c_str(), FILE_READ_ATTRIBUTES,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                             FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+                             FILE_FLAG_BACKUP_SEMANTICS | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr));
   if (h) {
     std::wstring final = finalPathOf(h.get());
     while (final.size() > 3 && final.back() == L'\\') final.pop_back();

@@ -9,6 +9,7 @@
 
 #include "common/path_text.h"
 #include "fs/file_ops.h"
+#include "fs/read_whole_file.h"
 #include "win/final_path.h"
 #include "win/long_path.h"
 
@@ -113,7 +114,9 @@ MaybeError HeldFolder::openByPath(std::wstring_view path, bool followLinkAtPath,
     return programError(L"open", plain, ErrorKind::isLink, ERROR_CANT_ACCESS_FILE);
   if (kind == PathKind::nothing) return fileError(L"open", plain, ERROR_PATH_NOT_FOUND);
   UniqueFile h(::CreateFileW(osPath(plain).c_str(), kFolderAccess, kShareHeld, nullptr, OPEN_EXISTING,
-                             FILE_FLAG_BACKUP_SEMANTICS | (followLinkAtPath ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr));
+                             FILE_FLAG_BACKUP_SEMANTICS | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION |
+                                 (followLinkAtPath ? 0 : FILE_FLAG_OPEN_REPARSE_POINT),
+                             nullptr));
   if (!h) return lastFileError(L"open", plain);
   FILE_ATTRIBUTE_TAG_INFO tag{};
   if (!attributesOf(h.get(), tag)) return lastFileError(L"open", plain);
@@ -137,6 +140,10 @@ MaybeError HeldFolder::openRelative(std::wstring_view name, DWORD access, DWORD 
   text.Length = text.MaximumLength = static_cast<USHORT>(name.size() * sizeof(wchar_t));
   OBJECT_ATTRIBUTES attributes;
   InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, handle_.get(), nullptr);
+  // Identification only: whatever answers the open (a pipe's server, were
+  // a link to lead to one) may learn who opened it, never act as them.
+  SECURITY_QUALITY_OF_SERVICE quality{sizeof(quality), SecurityIdentification, SECURITY_STATIC_TRACKING, FALSE};
+  attributes.SecurityQualityOfService = &quality;
   IO_STATUS_BLOCK io{};
   HANDLE raw = nullptr;
   const NTSTATUS status =
@@ -203,8 +210,14 @@ MaybeError HeldFolder::openToDeleteOnClose(std::wstring_view name, UniqueFile& o
 }
 
 MaybeError HeldFolder::openForReading(std::wstring_view name, UniqueFile& out) const {
-  return openRelative(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, FILE_OPEN,
-                      FILE_NON_DIRECTORY_FILE | FILE_SEQUENTIAL_ONLY, out);
+  if (MaybeError e = openRelative(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, FILE_OPEN,
+                                  FILE_NON_DIRECTORY_FILE | FILE_SEQUENTIAL_ONLY, out))
+    return e;
+  if (MaybeError e = requireDiskFile(out.get(), joinPath(path_, name))) {
+    out.reset();
+    return e;
+  }
+  return std::nullopt;
 }
 
 MaybeError HeldFolder::createFile(std::wstring_view name, const NewFile& how, UniqueFile& out) const {

@@ -49,7 +49,8 @@ class HeldFolder {
   [[nodiscard]] MaybeError openEntry(std::wstring_view name, DWORD access, UniqueFile& out) const;
   [[nodiscard]] MaybeError openEntry(std::wstring_view name, DWORD access, DWORD share, UniqueFile& out) const;
   // The file `name` directly inside, opened to be read from its start to
-  // its end; others may read or delete it meanwhile, not write it.
+  // its end; others may read or delete it meanwhile, not write it. What is
+  // not a file on a disk (a pipe, a device) is refused.
   [[nodiscard]] MaybeError openForReading(std::wstring_view name, UniqueFile& out) const;
   // Where links open as themselves (Windows): the entry `name` directly
   // inside, file or link, opened so that it goes when `out` closes, as

@@ -3,10 +3,12 @@
 #include <windows.h>
 #include <knownfolders.h>
 #include <shlobj.h>
+#include <userenv.h>
 
 #include "common/path_text.h"
 #include "fs/canonical_path.h"
 #include "win/env.h"
+#include "win/unique_handle.h"
 
 namespace ravel {
 
@@ -25,6 +27,40 @@ std::wstring knownFolder(const KNOWNFOLDERID& id) {
 std::wstring absoluteEnv(const wchar_t* name) {
   std::wstring value = envVar(name);
   return isAbsolutePath(value) ? value : std::wstring();
+}
+
+std::wstring systemWindowsFolder() {
+  wchar_t windows[MAX_PATH + 1] = {};
+  const UINT n = ::GetSystemWindowsDirectoryW(windows, MAX_PATH);
+  std::wstring folder = n > 0 && n <= MAX_PATH ? std::wstring(windows, n) : std::wstring();
+  return volumeLength(folder) > 0 ? folder : std::wstring();
+}
+
+std::wstring knownSystemFolder(SystemFolder folder) {
+  switch (folder) {
+    case SystemFolder::programData: return knownFolder(FOLDERID_ProgramData);
+    case SystemFolder::programFiles: return knownFolder(FOLDERID_ProgramFiles);
+    case SystemFolder::programFilesX86: return knownFolder(FOLDERID_ProgramFilesX86);
+    case SystemFolder::commonProgramFiles: return knownFolder(FOLDERID_ProgramFilesCommon);
+    case SystemFolder::commonProgramFilesX86: return knownFolder(FOLDERID_ProgramFilesCommonX86);
+    case SystemFolder::publicProfile: return knownFolder(FOLDERID_Public);
+  }
+  return {};
+}
+
+std::wstring profilesFolder() { return knownFolder(FOLDERID_UserProfiles); }
+
+std::wstring tokenProfileFolder() {
+  HANDLE raw = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &raw)) return {};
+  UniqueKernelHandle token(raw);
+  DWORD size = 0;
+  ::GetUserProfileDirectoryW(token.get(), nullptr, &size);
+  if (size == 0) return {};
+  std::wstring folder(size, L'\0');
+  if (!::GetUserProfileDirectoryW(token.get(), folder.data(), &size)) return {};
+  folder.resize(wcsnlen(folder.c_str(), folder.size()));
+  return volumeLength(folder) > 0 ? folder : std::wstring();
 }
 
 std::wstring knownLocalAppData() { return knownFolder(FOLDERID_LocalAppData); }
@@ -54,10 +90,7 @@ std::wstring knownUserFolder(UserFolder folder) {
 
 std::vector<std::wstring> systemFolders() {
   std::vector<std::wstring> folders;
-  wchar_t windows[MAX_PATH + 1] = {};
-  const UINT n = ::GetSystemWindowsDirectoryW(windows, MAX_PATH);
-  std::vector<std::wstring> raw;
-  if (n > 0 && n <= MAX_PATH) raw.emplace_back(windows, n);
+  std::vector<std::wstring> raw{systemWindowsFolder()};
   for (const KNOWNFOLDERID* id : {&FOLDERID_Windows, &FOLDERID_ProgramFiles, &FOLDERID_ProgramFilesX86,
                                   &FOLDERID_ProgramFilesX64, &FOLDERID_ProgramData})
     raw.push_back(knownFolder(*id));

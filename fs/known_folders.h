@@ -12,6 +12,20 @@ namespace ravel {
 // in.
 std::vector<std::wstring> systemFolders();
 
+// The Windows folder as the system says (GetSystemWindowsDirectoryW);
+// empty when it cannot say.
+std::wstring systemWindowsFolder();
+// The system's folder of this kind; empty when it cannot say.
+enum class SystemFolder { programData, programFiles, programFilesX86, commonProgramFiles, commonProgramFilesX86, publicProfile };
+std::wstring knownSystemFolder(SystemFolder folder);
+
+// The folder that holds every user's profile (ProfilesDirectory under
+// ProfileList), as the system says; empty when it cannot say.
+std::wstring profilesFolder();
+// The profile folder of the user the process token names
+// (GetUserProfileDirectoryW); empty when the system cannot say.
+std::wstring tokenProfileFolder();
+
 // The system's own Local AppData folder for the current user; empty when
 // it cannot say.
 std::wstring knownLocalAppData();

@@ -37,6 +37,20 @@ bool folderMatches(std::wstring_view folder, const std::wstring& pattern, bool o
   return true;
 }
 
+// An exclusion's folder in the form the walks report paths in: the part
+// before the first wildcard made canonical, so that one spelled through a
+// folder link or an 8.3 name still names the folder it means.
+std::wstring canonicalExclusion(const std::wstring& path) {
+  const size_t wildcard = path.find_first_of(L"*?");
+  const size_t cut = wildcard == std::wstring::npos ? path.size() : path.find_last_of(L'\\', wildcard);
+  if (cut == std::wstring::npos || cut < volumeLength(path)) return path;
+  std::wstring fixed = canonicalPath(std::wstring_view(path).substr(0, cut));
+  if (fixed.empty()) return path;
+  if (cut < path.size()) fixed += std::wstring_view(path).substr(cut);
+  else if (isPathSeparator(path.back())) fixed += L'\\';
+  return fixed;
+}
+
 }  // namespace
 
 bool ruleExcludes(const std::vector<RuleExcludeKey>& excludes, std::wstring_view path) {
@@ -63,6 +77,11 @@ std::unique_ptr<Category> ruleCategory(const RuleEntry& entry, std::shared_ptr<c
   auto keys = std::make_shared<const std::vector<RuleFileKey>>(entry.FileKeys);
   auto excludes = std::make_shared<const std::vector<RuleExcludeKey>>(entry.ExcludeKeys);
   c->buildUnits = [keys, excludes, context] {
+    // Made canonical here, when the entry is walked, not when the file is
+    // loaded: a probe per key of every entry would make loading slow.
+    auto canonicalExcludes = std::make_shared<std::vector<RuleExcludeKey>>(*excludes);
+    for (RuleExcludeKey& key : *canonicalExcludes)
+      for (std::wstring& path : key.Resolved) path = canonicalExclusion(path);
     std::vector<scanUnit> units;
     for (const RuleFileKey& key : *keys) {
       for (const std::wstring& pattern : key.Resolved) {
@@ -74,9 +93,9 @@ std::unique_ptr<Category> ruleCategory(const RuleEntry& entry, std::shared_ptr<c
           if (!ruleFolderRefusal(folder, key.Recurse, *context).empty()) continue;
           scanUnit unit{folder, key.Recurse ? unitTree : unitFlat};
           const std::vector<std::wstring>& patterns = key.Patterns;
-          unit.keep = [keys, excludes, &patterns](std::wstring_view path) {
+          unit.keep = [keys, canonicalExcludes, &patterns](std::wstring_view path) {
             const size_t slash = path.find_last_of(L'\\');
-            return matchesAnyPattern(path.substr(slash + 1), patterns) && !ruleExcludes(*excludes, path);
+            return matchesAnyPattern(path.substr(slash + 1), patterns) && !ruleExcludes(*canonicalExcludes, path);
           };
           // The profile folder itself is never removed.
           unit.folders = !key.Recurse                                          ? FolderCleanup::none

@@ -2,13 +2,14 @@
 
 #include "common/path_text.h"
 #include "data/data_folder.h"
+#include "engine/location_roots.h"
 #include "engine/resolvers.h"
 #include "fs/canonical_path.h"
+#include "fs/file_query.h"
 #include "fs/known_folders.h"
 #include "engine/name_pattern.h"
 #include "rules/ascii_case.h"
 #include "rules/rules_file.h"
-#include "win/env.h"
 #include "win/long_path.h"
 
 namespace ravel {
@@ -36,25 +37,27 @@ void put(RuleContext& c, const wchar_t* name, std::initializer_list<std::wstring
 
 RuleContext RuleContext::current() {
   RuleContext c;
-  // The user's folders as the location resolvers read them, the others
-  // from the process environment as Windows defines it, and the names no
-  // environment variable holds from the known folders.
+  // The user's folders as the location resolvers read them, the system's
+  // from the system (the environment is the user's to set), and the names
+  // no environment variable holds from the known folders.
   put(c, L"localappdata", {localAppData()});
-  put(c, L"appdata", {envVar(L"APPDATA")});
+  put(c, L"appdata", {absoluteEnv(L"APPDATA")});
   put(c, L"userprofile", {homeDir()});
-  put(c, L"temp", {envVar(L"TEMP")});
+  put(c, L"temp", {absoluteEnv(L"TEMP")});
   put(c, L"locallowappdata", {knownUserFolder(UserFolder::localLow)});
   put(c, L"documents", {knownUserFolder(UserFolder::documents)});
   put(c, L"pictures", {knownUserFolder(UserFolder::pictures)});
   put(c, L"music", {knownUserFolder(UserFolder::music)});
   put(c, L"video", {knownUserFolder(UserFolder::videos)});
-  put(c, L"windir", {envVar(L"windir")});
-  put(c, L"programfiles", {envVar(L"ProgramFiles"), envVar(L"ProgramFiles(x86)")});
-  put(c, L"commonprogramfiles", {envVar(L"CommonProgramFiles"), envVar(L"CommonProgramFiles(x86)")});
-  put(c, L"programdata", {envVar(L"ProgramData")});
-  put(c, L"commonappdata", {envVar(L"ProgramData")});
-  put(c, L"systemdrive", {envVar(L"SystemDrive")});
-  put(c, L"public", {envVar(L"PUBLIC")});
+  put(c, L"windir", {windowsDir()});
+  put(c, L"programfiles",
+      {knownSystemFolder(SystemFolder::programFiles), knownSystemFolder(SystemFolder::programFilesX86)});
+  put(c, L"commonprogramfiles", {knownSystemFolder(SystemFolder::commonProgramFiles),
+                                 knownSystemFolder(SystemFolder::commonProgramFilesX86)});
+  put(c, L"programdata", {programDataDir()});
+  put(c, L"commonappdata", {programDataDir()});
+  put(c, L"systemdrive", {systemDrive()});
+  put(c, L"public", {knownSystemFolder(SystemFolder::publicProfile)});
   // Each value in the form a walk reports paths in, so that keys compare
   // with what the walks find by their text alone; two spellings of one
   // folder (ProgramFiles(x86) on a 32-bit system) are one folder.
@@ -63,8 +66,8 @@ RuleContext RuleContext::current() {
       if (std::wstring canonical = canonicalPath(value); !canonical.empty()) value = std::move(canonical);
     if (values.size() == 2 && samePathText(values[0], values[1])) values.pop_back();
   }
-  const std::wstring home = homeDir();
-  if (!home.empty()) c.profile = canonicalPath(home);
+  c.profile = boundedProfileFolder();
+  c.remoteDrives = remoteDriveLetters();
   const std::wstring data = dataDir();
   if (!data.empty()) c.dataFolder = canonicalPath(data);
   return c;
@@ -93,6 +96,9 @@ ExpandedPaths expandRulePath(std::wstring_view text, const RuleContext& context,
   }
   for (const std::wstring& p : paths) {
     // A path that is not absolute never resolves against the working folder.
+    // A network place is never opened, not even to detect: the program
+    // talks to no network.
+    if (isNetworkPath(p, context.remoteDrives)) return {{}, kReasonNetwork};
     std::wstring folded = foldedPath(p);
     if (folded.empty()) return {{}, forCleaning ? std::wstring(kReasonOutside) : std::wstring(kReasonMalformed)};
     out.paths.push_back(std::move(folded));

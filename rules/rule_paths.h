@@ -1,10 +1,11 @@
 #pragma once
 // Where a rule may act. A rules file is untrusted input to an elevated
 // program, so a FileKey acts only inside the current user's profile folder
-// (USERPROFILE as the location resolvers read it, made canonical), never
+// as the one profile bound gives it (boundedProfileFolder()), never
 // in the data folder, and a recursive one never on a folder that holds the
 // data folder. Keys under the system's variables are refused before
 // anything is resolved: nothing there is walked.
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -19,6 +20,8 @@ struct RuleContext {
   std::map<std::wstring, std::vector<std::wstring>> variables;
   std::wstring profile;     // canonical; empty when unknown, and then no key acts
   std::wstring dataFolder;  // canonical
+  uint32_t remoteDrives = 0;  // bit n: drive 'A' + n is a network drive
+
 
   static RuleContext current();
 };

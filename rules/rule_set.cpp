@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "common/path_text.h"
+#include "data/data_files.h"
 #include "fs/folder_listing.h"
 #include "fs/read_whole_file.h"
 #include "rules/ascii_case.h"
@@ -49,9 +50,14 @@ class DetectCache {
 
   bool path(const std::wstring& pattern) {
     if (hasWildcard(pattern)) {
-      auto [it, added] = patterns_.try_emplace(asciiLowered(pattern), false);
-      if (added) it->second = !expandPathPattern(pattern, /*lastMayBeFile=*/true).empty();
-      return it->second;
+      const std::wstring key = asciiLowered(pattern);
+      if (const auto found = patterns_.find(key); found != patterns_.end()) return found->second;
+      // Each match is checked to its last element: a fixed name after a
+      // wildcard is not there just because the folders before it are.
+      const std::vector<std::wstring> matches = expandPathPattern(pattern, /*lastMayBeFile=*/true);
+      const bool any = std::any_of(matches.begin(), matches.end(), [&](const std::wstring& p) { return path(p); });
+      patterns_.emplace(key, any);
+      return any;
     }
     const size_t slash = pattern.find_last_of(L'\\');
     if (slash == std::wstring::npos || slash < volumeLength(pattern)) return false;
@@ -189,6 +195,9 @@ void boundRules(std::vector<RuleEntry>& entries, const RuleContext& context) {
       else usable.push_back(std::move(key));
     }
     entry.FileKeys = std::move(usable);
+    for (const std::wstring& file : entry.DetectFiles)
+      if (expandRulePath(file, context, /*forCleaning=*/false).reason == kReasonNetwork)
+        entry.Unusable.push_back({L"DetectFile", kReasonNetwork});
     for (RuleExcludeKey& key : entry.ExcludeKeys) {
       ExpandedPaths expanded = expandRulePath(key.Folder, context, /*forCleaning=*/false);
       key.Resolved = std::move(expanded.paths);
@@ -230,8 +239,12 @@ RuleSet prepareRules(std::wstring_view text) {
 RuleSet loadRules() {
   const std::wstring path = rulesFilePath();
   std::string bytes;
-  if (path.empty() || readWholeFile(path, kRulesFileLimit, bytes)) return {};
-  return prepareRules(decodeRulesText(bytes));
+  // Through the data folder, as every data file: a link there (the file,
+  // or the data folder itself) is not followed.
+  if (path.empty() || readWholeDataFile(path, kRulesFileLimit, bytes) != ReadStatus::ok) return {};
+  const std::wstring text = decodeRulesText(bytes);
+  if (countRuleSections(text) > kMaxRuleEntries) return {};
+  return prepareRules(text);
 }
 
 }  // namespace ravel

@@ -26,13 +26,19 @@ struct RuleSet {
 // A rules file's largest accepted size: the real file is under 2 MB.
 constexpr size_t kRulesFileLimit = 64u << 20;
 
+// The most entries a rules file may hold (the real file has about
+// 4,000): an import of more is refused, and a data folder's file of more
+// is not loaded, so that no file can make the elevated program take
+// gigabytes.
+constexpr size_t kMaxRuleEntries = 100'000;
+
 // winapp2.ini in the data folder; empty when there is no data folder.
 std::wstring rulesFilePath();
 
 // Parses, bounds and detects the text of a rules file.
 RuleSet prepareRules(std::wstring_view text);
-// The data folder's rules file; an empty set when there is none or it
-// cannot be read.
+// The data folder's rules file; an empty set when there is none, it
+// cannot be read, or it holds more than kMaxRuleEntries sections.
 RuleSet loadRules();
 
 // Moves each FileKey that may not act into the entry's unusable keys, with

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <unordered_set>
+
+#include "rules/ascii_case.h"
 #include "win/utf.h"
 
 namespace ravel {
@@ -140,7 +143,27 @@ std::vector<RuleEntry> parseRules(std::wstring_view text) {
     if (!current || eq == std::wstring_view::npos) continue;
     addKey(*current, trimmed(line.substr(0, eq)), trimmed(line.substr(eq + 1)));
   }
+  // Ids are unique, so that every list and every clean means the same
+  // entry by one: a later section of a name already taken gets " (2)",
+  // " (3)" and so on.
+  std::unordered_set<std::wstring> taken;
+  for (RuleEntry& entry : entries) {
+    std::wstring name = entry.Name;
+    for (int n = 2; !taken.insert(asciiLowered(name)).second; ++n) name = entry.Name + L" (" + std::to_wstring(n) + L")";
+    entry.Name = std::move(name);
+  }
   return entries;
+}
+
+size_t countRuleSections(std::wstring_view text) {
+  size_t sections = 0;
+  while (!text.empty()) {
+    const size_t end = text.find(L'\n');
+    const std::wstring_view line = trimmed(text.substr(0, end));
+    text.remove_prefix(end == std::wstring_view::npos ? text.size() : end + 1);
+    sections += line.size() >= 2 && line.front() == L'[' && line.back() == L']';
+  }
+  return sections;
 }
 
 std::wstring decodeRulesText(std::string_view bytes) {

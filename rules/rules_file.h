@@ -56,6 +56,10 @@ struct RuleEntry {
 // The entries of a rules file's text, in file order.
 std::vector<RuleEntry> parseRules(std::wstring_view text);
 
+// The section headers of a rules file's text, counted without parsing:
+// what a file must be refused for before it takes memory per entry.
+size_t countRuleSections(std::wstring_view text);
+
 // The text of a rules file's bytes: UTF-8 with or without a byte-order
 // mark, else the system code page.
 std::wstring decodeRulesText(std::string_view bytes);
@@ -71,5 +75,6 @@ constexpr std::string_view kRuleIdPrefix = "winapp2:";
 inline constexpr wchar_t kReasonRegistry[] = L"不清理注册表";
 inline constexpr wchar_t kReasonMalformed[] = L"无法识别的写法";
 inline constexpr wchar_t kReasonOutside[] = L"不在当前用户的文件夹内";
+inline constexpr wchar_t kReasonNetwork[] = L"网络路径";
 
 }  // namespace ravel

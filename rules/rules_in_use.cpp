@@ -1,5 +1,7 @@
 #include "rules/rules_in_use.h"
 
+#include <algorithm>
+
 #include "data/data_files.h"
 #include "engine/catalogue.h"
 #include "fs/read_whole_file.h"
@@ -24,6 +26,13 @@ CategoryList categoriesAndRules(RuleSet& rules) {
   return cats;
 }
 
+CategoryList categoriesAndRulesFor(const std::vector<std::string>& ids, RuleSet& rules) {
+  if (std::any_of(ids.begin(), ids.end(), [](const std::string& id) { return isRuleId(id); }))
+    return categoriesAndRules(rules);
+  rules = RuleSet{};
+  return buildCategories();
+}
+
 RulesImport importRulesFile(const std::wstring& file) {
   RulesImport result;
   std::string bytes;
@@ -32,7 +41,14 @@ RulesImport importRulesFile(const std::wstring& file) {
     result.error = std::move(e);
     return result;
   }
-  result.rules = prepareRules(decodeRulesText(bytes));
+  const std::wstring text = decodeRulesText(bytes);
+  result.found = countRuleSections(text);
+  if (result.found > kMaxRuleEntries) {
+    result.outcome = RulesImportOutcome::tooMany;
+    result.error = fileError(L"import", file, ERROR_FILE_TOO_LARGE);
+    return result;
+  }
+  result.rules = prepareRules(text);
   if (result.rules.entries.empty()) {
     result.outcome = RulesImportOutcome::noEntry;
     return result;

@@ -5,6 +5,7 @@
 // same functions, so the policy and the refusals are the same in both.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/category.h"
 #include "rules/rule_set.h"
@@ -21,6 +22,10 @@ bool isRuleId(std::string_view id);
 // folder's rules file (loaded into `rules`); the twelve alone while the
 // policy turns rules off.
 CategoryList categoriesAndRules(RuleSet& rules);
+// As categoriesAndRules when one of `ids` is a rule id, else the twelve
+// alone and `rules` left empty: a clean or preview of the twelve reads no
+// rules file, however large.
+CategoryList categoriesAndRulesFor(const std::vector<std::string>& ids, RuleSet& rules);
 // The rule categories alone, in file order: none while the policy turns
 // rules off.
 CategoryList ruleCategoriesInUse(RuleSet& rules);
@@ -30,13 +35,15 @@ enum class RulesImportOutcome {
   imported,
   unreadable,    // the file could not be read; `error` says why
   noEntry,       // the file holds no entry: the rules in use are kept
+  tooMany,       // the file holds more than kMaxRuleEntries entries: kept as well
   noDataFolder,  // LOCALAPPDATA and USERPROFILE are unset
   notWritten,    // the copy into the data folder failed; `error` says why
 };
 struct RulesImport {
   RulesImportOutcome outcome = RulesImportOutcome::noEntry;
   MaybeError error;
-  RuleSet rules;  // the file's rules, prepared, when it has entries
+  RuleSet rules;     // the file's rules, prepared, when it has entries to use
+  size_t found = 0;  // the sections the file holds
 };
 
 // Reads `file` whole and, when it holds an entry, makes it the data

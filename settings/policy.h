@@ -27,6 +27,7 @@ struct RegValue {
   unsigned long Type = 0;           // REG_DWORD, REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ, ...
   uint32_t Number = 0;              // REG_DWORD
   std::vector<std::wstring> Texts;  // REG_SZ and REG_EXPAND_SZ: one; REG_MULTI_SZ: each string
+  bool WrongSize = false;           // a REG_DWORD that is not four bytes long: no number at all
 };
 
 class PolicyRegistry {
@@ -58,7 +59,12 @@ constexpr int kMinStagingDays = 1;
 constexpr int kMaxStagingDays = 90;
 
 struct Policy {
-  std::vector<std::string> DisabledCategories;  // category ids
+  // Category ids: the twelve in lower case, rule and handler rows
+  // ("winapp2:…", "windows:…") with their prefix in lower case. Written
+  // in any letter case, with spaces around, as a REG_MULTI_SZ or a REG_SZ
+  // list split on ';'; an id of no kind the program has is named in
+  // Ignored.
+  std::vector<std::string> DisabledCategories;
   // Forced settings; no value leaves the user's choice.
   std::optional<bool> ConfirmClean;
   std::optional<bool> AutoPurge;
@@ -74,6 +80,7 @@ struct Policy {
   // "StagingDays: 120 (not 1 to 90)", one per value that was ignored.
   std::vector<std::wstring> Ignored;
 
+  // Ids compare without regard to ASCII letter case.
   bool disables(std::string_view categoryId) const;
 };
 

@@ -44,7 +44,11 @@ class SystemPolicyRegistry final : public PolicyRegistry {
     RegValue value;
     value.Type = type;
     if (type == REG_DWORD) {
-      if (bytes != sizeof(DWORD)) return value;  // a malformed DWORD reads as none of its kind
+      if (bytes != sizeof(DWORD)) {
+        value.WrongSize = true;  // never read as a number: ignored, and named
+        value.Texts.push_back(std::to_wstring(bytes) + L" bytes");
+        return value;
+      }
       value.Number = *reinterpret_cast<const DWORD*>(data.data());
       return value;
     }

@@ -194,7 +194,7 @@ std::wstring scheduleText(const Schedule& s) {
   return text;
 }
 
-std::wstring taskXml(const Schedule& s, std::wstring_view command, std::wstring_view arguments) {
+std::wstring taskXml(const Schedule& s, std::wstring_view command, std::wstring_view arguments, TaskRunLevel runLevel) {
   std::wstring xml =
       L"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n"
       L"<Task version=\"1.2\" xmlns=\"http://schemas.microsoft.com/windows/2004/02/mit/task\">\n"
@@ -207,7 +207,9 @@ std::wstring taskXml(const Schedule& s, std::wstring_view command, std::wstring_
   xml +=
       L"  </Triggers>\n"
       L"  <Principals>\n    <Principal id=\"Author\">\n      <LogonType>InteractiveToken</LogonType>\n"
-      L"      <RunLevel>HighestAvailable</RunLevel>\n    </Principal>\n  </Principals>\n"
+      L"      <RunLevel>" +
+      std::wstring(runLevel == TaskRunLevel::highest ? L"HighestAvailable" : L"LeastPrivilege") +
+      L"</RunLevel>\n    </Principal>\n  </Principals>\n"
       L"  <Settings>\n"
       L"    <MultipleInstancesPolicy>IgnoreNew</MultipleInstancesPolicy>\n"
       L"    <DisallowStartIfOnBatteries>true</DisallowStartIfOnBatteries>\n"

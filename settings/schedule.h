@@ -44,11 +44,17 @@ std::wstring scheduleText(const Schedule& schedule);
 // "mon" … "sun" by Day (0 = Sunday).
 std::wstring_view weekdayWord(int day);
 
+// How the task runs its clean: with the highest privileges the user has,
+// or with the least (the categories that need an administrator are then
+// skipped).
+enum class TaskRunLevel { highest, least };
+
 // The task's definition: the calendar trigger, the low-disk event trigger
 // (System log, source srv, event 2013), the clean started as `command`
-// with `arguments`, highest privileges, not on batteries, stopped after two
+// with `arguments` at `runLevel`, not on batteries, stopped after two
 // hours.
-std::wstring taskXml(const Schedule& schedule, std::wstring_view command, std::wstring_view arguments);
+std::wstring taskXml(const Schedule& schedule, std::wstring_view command, std::wstring_view arguments,
+                     TaskRunLevel runLevel);
 // The schedule a task's XML describes, as the Task Scheduler reports it
 // back: from its triggers, else from the description this program writes
 // beside them (Wine 8 keeps the description and drops every trigger);

@@ -1,18 +1,34 @@
 #include "settings/schedule_task.h"
 
+#include "common/path_text.h"
 #include "engine/err_text.h"
+#include "fs/canonical_path.h"
+#include "fs/known_folders.h"
 #include "settings/event_texts.h"
 #include "win/env.h"
-#include "common/path_text.h"
+#include "win/folder_security.h"
 #include "win/long_path.h"
 
 namespace ravel {
 
 std::wstring scheduledCleanCommand() { return joinPath(parentPath(exePath()), L"ravelmoss-cli.exe"); }
 
+TaskRunLevel scheduledRunLevel(const std::wstring& programFolder, WriteGuardCheck onlyAdministratorsWrite) {
+  const std::wstring folder = canonicalPath(programFolder);
+  if (folder.empty()) return TaskRunLevel::least;
+  for (SystemFolder known : {SystemFolder::programFiles, SystemFolder::programFilesX86}) {
+    const std::wstring programFiles = canonicalPath(knownSystemFolder(known));
+    if (!programFiles.empty() && folder.size() > programFiles.size() && isSameOrBelow(folder, programFiles))
+      return onlyAdministratorsWrite(folder) ? TaskRunLevel::highest : TaskRunLevel::least;
+  }
+  return TaskRunLevel::least;
+}
+
+TaskRunLevel scheduledRunLevel() { return scheduledRunLevel(parentPath(exePath()), onlyAdministratorsMayWrite); }
+
 MaybeError applySchedule(TaskService& tasks, const Schedule& schedule) {
   if (schedule.Kind == ScheduleKind::none) return tasks.deleteTask();
-  return tasks.registerTask(taskXml(schedule, scheduledCleanCommand(), kScheduledCleanArguments));
+  return tasks.registerTask(taskXml(schedule, scheduledCleanCommand(), kScheduledCleanArguments, scheduledRunLevel()));
 }
 
 MaybeError readSchedule(TaskService& tasks, ScheduleState& out) {

@@ -16,6 +16,24 @@ namespace ravel {
 inline constexpr wchar_t kScheduledCleanArguments[] = L"clean --recommended --yes --json --scheduled";
 std::wstring scheduledCleanCommand();
 
+// Whether a folder's security lets only administrators write it
+// (win/folder_security.h); a seam for tests.
+using WriteGuardCheck = bool (*)(const std::wstring& folder);
+
+// How the scheduled clean may run from `programFolder`: with the highest
+// privileges only when the folder lies under Program Files (the system's
+// known folders, never the environment) and only administrators may write
+// it, so that no one else can replace the program the task runs elevated;
+// else with the least.
+TaskRunLevel scheduledRunLevel(const std::wstring& programFolder, WriteGuardCheck onlyAdministratorsWrite);
+// The same for this program's own folder, with the real check.
+TaskRunLevel scheduledRunLevel();
+
+// The sentence the schedule dialog and `schedule` add while the scheduled
+// clean runs with the least privileges.
+inline constexpr wchar_t kLeastPrivilegeNote[] =
+    L"本程序不在只有管理员能修改的 Program Files 文件夹中，定期清理以普通权限运行，会跳过需要管理员权限的类别。";
+
 struct ScheduleState {
   std::optional<Schedule> schedule;  // none: no task (or one this program cannot read)
   bool taskExists = false;

@@ -28,6 +28,7 @@ std::wstring reportLine(const catResult& r, int stagingDays) {
     line += L"，跳过 " + std::to_wstring(r.Skipped) + L" 个";
     if (!r.Err.empty()) line += L"（原因：" + r.Err + L"）";
   }
+  if (!r.Note.empty()) line += L"；" + r.Note;
   return line;
 }
 

@@ -51,6 +51,8 @@ TEST(Catalogue, ExplorerCacheFilterComparesPrefixesByteForByte) {
   for (const auto& c : cases) EXPECT_EQ(isExplorerCacheName(c.name), c.taken) << c.name;
 }
 
+// The user's places follow the environment at each call; the system's come
+// from the system, whatever the environment says.
 TEST(Catalogue, LocationsFollowTheEnvironmentAtEachCall) {
   CategoryList cats = buildCategories();
   test::ScopedEnv local(L"LOCALAPPDATA", L"C:\\L"), temp(L"TEMP", L"C:\\T"), root(L"SystemRoot", L"C:\\W"),
@@ -61,20 +63,20 @@ TEST(Catalogue, LocationsFollowTheEnvironmentAtEachCall) {
     return out;
   };
   EXPECT_EQ(paths("usertemp"), std::vector<std::wstring>{L"C:\\T"});
-  EXPECT_EQ(paths("winupdate"), std::vector<std::wstring>{L"C:\\W\\SoftwareDistribution\\Download"});
-  EXPECT_EQ(paths("delivery"), std::vector<std::wstring>{L"C:\\W\\SoftwareDistribution\\DeliveryOptimization"});
+  const std::wstring w = windowsDir(), pd = programDataDir();
+  EXPECT_EQ(paths("winupdate"), std::vector<std::wstring>{w + L"\\SoftwareDistribution\\Download"});
+  EXPECT_EQ(paths("delivery"), std::vector<std::wstring>{w + L"\\SoftwareDistribution\\DeliveryOptimization"});
   EXPECT_EQ(paths("thumbcache"), std::vector<std::wstring>{L"C:\\L\\Microsoft\\Windows\\Explorer"});
   EXPECT_EQ(findCategory(cats, "thumbcache")->buildUnits()[0].kind, unitFlat);
-  EXPECT_EQ(paths("syslogs"), (std::vector<std::wstring>{L"C:\\W\\Logs\\CBS", L"C:\\W\\Minidump", L"C:\\W\\MEMORY.DMP",
-                                                        L"C:\\PD\\Microsoft\\Windows\\WER"}));
+  EXPECT_EQ(paths("syslogs"), (std::vector<std::wstring>{w + L"\\Logs\\CBS", w + L"\\Minidump", w + L"\\MEMORY.DMP",
+                                                        pd + L"\\Microsoft\\Windows\\WER"}));
   EXPECT_EQ(findCategory(cats, "syslogs")->buildUnits()[2].kind, unitFile);
-  EXPECT_EQ(paths("winold"), std::vector<std::wstring>{L"D:\\Windows.old"});
+  EXPECT_EQ(paths("winold"), std::vector<std::wstring>{w.substr(0, 2) + L"\\Windows.old"});
   {
     test::ScopedEnv noTemp(L"TEMP", L"");
     EXPECT_EQ(paths("usertemp"), std::vector<std::wstring>{L"C:\\L\\Temp"});
   }
-  // The system temp folder is the one resolved when the catalogue was built.
-  EXPECT_NE(paths("systemp"), std::vector<std::wstring>{L"C:\\W\\Temp"});
+  EXPECT_EQ(paths("systemp"), std::vector<std::wstring>{w + L"\\Temp"});
 }
 
 class CategoryScan : public ::testing::Test {

@@ -20,6 +20,9 @@ add_dependencies(cli_crash_test ravelmoss-cli)
 ravel_add_test(rules_test SOURCES test_main.cpp rules_test.cpp LIBS ravel_rules ravel_clean ravel_settings FIXTURES links)
 # The drives a clean touches: their space before and after, through a seam.
 ravel_add_test(drive_space_test SOURCES test_main.cpp drive_space_test.cpp LIBS ravel_clean ravel_settings)
+# What the elevated program trusts: the user's environment, profile, data
+# folder and rules file planted against it.
+ravel_add_test(trust_test SOURCES test_main.cpp trust_test.cpp LIBS ravel_rules ravel_clean ravel_settings FIXTURES links)
 # Old downloads, old chat files, duplicate copies and old recycle bin items,
 # the days setting and its policy, and the console's --days.
 ravel_add_test(old_files_test SOURCES test_main.cpp old_files_test.cpp LIBS ravel_clean ravel_settings nlohmann_json_headers

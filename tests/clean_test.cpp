@@ -9,6 +9,7 @@
 #include "engine/resolvers.h"
 #include "settings/process_settings.h"
 #include "staging/batch_stager.h"
+#include "staging/clean_report.h"
 #include "staging/clean_run.h"
 #include "staging/staging_ops.h"
 #include "tests/support/temp_tree.h"
@@ -203,6 +204,27 @@ TEST_F(Clean, AStagingFolderThatIsALinkReceivesNothing) {
   EXPECT_EQ(test::readFile(t.path(L"loc\\b.tmp")), std::optional<std::string>("b"));
 }
 
+// An exclusion may name one file: that file stays, its neighbours and a
+// file of the same name elsewhere go.
+TEST_F(Clean, AnExclusionNamingAFileKeepsThatFileAlone) {
+  const std::wstring important = t.file(L"loc\\important.txt", "keep");
+  t.file(L"loc\\other.txt");
+  t.file(L"loc\\sub\\important.txt");
+  settings_.Exclusions = {t.path(L"LOC\\.\\important.TXT")};
+  installExclusions(settings_);
+  for (const bool stage : {false, true}) {
+    auto category = testCategory(stage ? "staged" : "direct", stage, {scanUnit{t.path(L"loc")}});
+    category->scan();
+    EXPECT_EQ(category->Count, stage ? 0 : 2);
+    batchManifest batch = newBatch();
+    const catResult r = cleanCategory(*category, batch);
+    EXPECT_EQ(r.Files, stage ? 0 : 2);
+    EXPECT_EQ(test::readFile(important), "keep");
+  }
+  EXPECT_FALSE(test::pathExists(t.path(L"loc\\other.txt")));
+  EXPECT_FALSE(test::pathExists(t.path(L"loc\\sub\\important.txt")));
+}
+
 class RecycleClean : public Clean {
  protected:
   void SetUp() override {
@@ -233,6 +255,23 @@ TEST_F(RecycleClean, DeletesEveryFileWhateverItsAgeWithProgressPerTwentyFive) {
   EXPECT_FALSE(test::pathExists(bin_ + L"\\$RDIR"));
   EXPECT_TRUE(test::pathExists(bin_));
   EXPECT_TRUE(batch.Entries.empty());
+}
+
+// The shell empties a drive's bin whatever the user excluded: a bin an
+// exclusion reaches is left to the walk, and the report says so.
+TEST_F(RecycleClean, AnExcludedBinIsNotEmptiedAndTheReportSaysSo) {
+  test::writeFile(bin_ + L"\\$Rkeep.txt", "keep");
+  settings_.Exclusions = {root_};
+  installExclusions(settings_);
+  Category recycle;
+  recycle.Name = L"回收站";
+  recycle.special = "recycle";
+  batchManifest batch = newBatch();
+  const catResult r = cleanCategory(recycle, batch);
+  EXPECT_EQ(r.Files, 0);
+  EXPECT_EQ(test::readFile(bin_ + L"\\$Rkeep.txt"), "keep");
+  EXPECT_EQ(r.Note, L"含排除位置的回收站未整个清空：C:");
+  EXPECT_NE(reportLine(r).find(r.Note), std::wstring::npos);
 }
 
 TEST_F(RecycleClean, EmptyBinsStillReportProgressOnce) {

@@ -115,16 +115,21 @@ TEST_F(CliAdmin, ScheduleWordsAreCheckedBeforeTheTaskScheduler) {
 TEST_F(CliAdmin, ScheduleRegistersShowsAndRemoves) {
   test::ProgramResult set = test::runProgram(L"ravelmoss-cli.exe", {L"schedule", L"weekly", L"sun", L"--at", L"03:00"});
   ASSERT_EQ(set.exitCode, 0) << set.err;
-  EXPECT_EQ(set.out, "scheduled: weekly sun 03:00\n");
+  // The program under test lies outside Program Files: the task runs it
+  // with the least privileges, and both outputs say so.
+  const std::string leastNote = "本程序不在只有管理员能修改的 Program Files 文件夹中，定期清理以普通权限运行，会跳过需要管理员权限的类别。\n";
+  EXPECT_EQ(set.out, "scheduled: weekly sun 03:00\n" + leastNote);
 
   test::ProgramResult shown = test::runProgram(L"ravelmoss-cli.exe", {L"schedule"});
   EXPECT_EQ(shown.exitCode, 0) << shown.err;
   EXPECT_EQ(shown.out.substr(0, shown.out.find('\n')), "weekly sun 03:00");
+  EXPECT_NE(shown.out.find(leastNote), std::string::npos);
   test::ProgramResult json = test::runProgram(L"ravelmoss-cli.exe", {L"schedule", L"--json"});
   ASSERT_EQ(json.exitCode, 0) << json.err;
   const nlohmann::json state = nlohmann::json::parse(json.out);
   EXPECT_EQ(state["schedule"], "weekly sun 03:00");
   EXPECT_EQ(state["setByPolicy"], false);
+  EXPECT_EQ(state["runLevel"], "least");
 
   set = test::runProgram(L"ravelmoss-cli.exe", {L"schedule", L"daily", L"--at", L"12:30", L"--low-disk"});
   ASSERT_EQ(set.exitCode, 0) << set.err;

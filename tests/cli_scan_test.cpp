@@ -3,7 +3,9 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "common/path_text.h"
 #include "engine/catalogue.h"
+#include "engine/resolvers.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_tree.h"
 
@@ -40,12 +42,16 @@ const FixtureFile kFiles[] = {
     {"", L"Home\\Documents\\WeChat Files\\wxid_1\\Msg\\chat.db", 500},
 };
 
-// Builds the fixture tree and points the locating variables at it.
+// Builds the fixture tree and points the user's locating variables at it.
+// The system's places come from the system, whatever the environment says:
+// their files go into the test prefix's own Windows and ProgramData
+// folders, and are taken away again afterwards.
 class ProfileTree : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const FixtureFile& f : kFiles) t.file(f.path, std::string(static_cast<size_t>(f.size), 'x'));
-    t.dir(L"Windows\\SoftwareDistribution\\DeliveryOptimization");  // exists, empty
+    for (const std::wstring& planted : systemPlants()) test::removeTree(planted);
+    for (const FixtureFile& f : kFiles) test::writeFile(fixturePath(f.path), std::string(static_cast<size_t>(f.size), 'x'));
+    test::makeDirs(fixturePath(L"Windows\\SoftwareDistribution\\DeliveryOptimization"));  // exists, empty
     // The user's temp folder is the link fixture: 4 + 9 bytes of junk, a
     // folder link (one entry of 0 bytes, its target untouched) and a link
     // to a 7-byte file, which Wine lists as the file.
@@ -65,13 +71,28 @@ class ProfileTree : public ::testing::Test {
     return std::find(kExisting.begin(), kExisting.end(), id) != kExisting.end();
   }
 
+  void TearDown() override {
+    for (const std::wstring& planted : systemPlants()) test::removeTree(planted);
+  }
+
+  std::wstring fixturePath(std::wstring_view rel) const {
+    for (const auto& [prefix, system] : {std::pair{std::wstring_view(L"Windows\\"), windowsDir()},
+                                         std::pair{std::wstring_view(L"ProgramData\\"), programDataDir()}})
+      if (rel.starts_with(prefix)) return joinPath(system, rel.substr(prefix.size()));
+    return t.path(rel);
+  }
+  // What the fixture adds to the system's folders.
+  std::vector<std::wstring> systemPlants() const {
+    return {fixturePath(L"Windows\\Temp\\a.log"), fixturePath(L"Windows\\SoftwareDistribution"),
+            fixturePath(L"Windows\\Logs\\CBS"), fixturePath(L"Windows\\MEMORY.DMP"),
+            fixturePath(L"ProgramData\\Microsoft\\Windows\\WER")};
+  }
+
   test::TempTree t;
   std::map<std::string, std::pair<int64_t, int64_t>> expected;
   test::ScopedEnv temp{L"TEMP", test::linkFixtures() + L"\\cli\\loc"};
   test::ScopedEnv local{L"LOCALAPPDATA", t.path(L"Local")};
   test::ScopedEnv home{L"USERPROFILE", t.path(L"Home")};
-  test::ScopedEnv windows{L"SystemRoot", t.path(L"Windows")};
-  test::ScopedEnv programData{L"ProgramData", t.path(L"ProgramData")};
 };
 
 TEST_F(ProfileTree, EveryCategoryWeighsExactlyWhatTheTreeHolds) {

@@ -66,6 +66,21 @@ TEST_F(EventLogTest, CleanWritesTheReportWithBatchAndFreedTotal) {
   EXPECT_TRUE(says(0, L"释放：2.5 KB"));
 }
 
+// A name holding "%%" and digits would show another message's text in the
+// Event Viewer: what is logged breaks each such sequence, and only those.
+TEST_F(EventLogTest, NamesCannotPullInOtherMessages) {
+  CleanRunResult run;
+  run.results = {result(L"规则 %%1 %%%2 50% %%x", 0, 0)};
+  logCleanEvent(run, false);
+  ASSERT_EQ(writer.events.size(), 1u);
+  EXPECT_TRUE(says(0, L"规则 %\u200B%1 %%\u200B%2 50% %%x"));
+  const std::wstring& text = writer.events[0].text;
+  for (size_t at = text.find(L"%%"); at != std::wstring::npos; at = text.find(L"%%", at + 1))
+    EXPECT_FALSE(at + 2 < text.size() && iswdigit(text[at + 2])) << at;
+  EXPECT_EQ(eventSafeText(L"100%%20"), L"100%\u200B%20");
+  EXPECT_EQ(eventSafeText(L"%%"), L"%%");
+}
+
 TEST_F(EventLogTest, CleanWithSkippedFilesIsAWarning) {
   CleanRunResult run;  // nothing staged: no batch
   run.results = {result(L"系统临时文件", 0, 2)};

@@ -12,6 +12,7 @@
 #include "settings/process_policy.h"
 #include "staging/clean_run.h"
 #include "tests/support/temp_tree.h"
+#include "win/utf.h"
 
 namespace ravel {
 namespace {
@@ -102,6 +103,38 @@ TEST(Policy, BadValuesAreIgnoredAndNamed) {
   }
 }
 
+// An administrator writes ids as they come: any letter case, spaces
+// around, one REG_SZ split on ';'. An id of no category is named.
+TEST(Policy, DisabledCategoriesAreReadAsAdministratorsWriteThem) {
+  const struct {
+    unsigned long type;
+    std::vector<std::wstring> texts;
+    std::vector<std::string> disabled;
+    size_t ignored;
+  } cases[] = {
+      {REG_SZ, {L"usertemp;chrome"}, {"usertemp", "chrome"}, 0},
+      {REG_SZ, {L" UserTemp ; ;Edge;"}, {"usertemp", "edge"}, 0},
+      {REG_MULTI_SZ, {L"UserTemp", L" usertemp", L"WinApp2:My Tool", L"windows:Temporary Files"},
+       {"usertemp", "usertemp", "winapp2:My Tool", "windows:Temporary Files"}, 0},
+      {REG_MULTI_SZ, {L"chrome", L"nosuch"}, {"chrome"}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(narrow(c.texts[0]));
+    FakeRegistry r;
+    r.text(kMachine, L"DisabledCategories", c.texts, c.type);
+    const Policy p = readPolicy(r);
+    EXPECT_EQ(p.DisabledCategories, c.disabled);
+    ASSERT_EQ(p.Ignored.size(), c.ignored);
+    if (c.ignored) {
+      EXPECT_NE(p.Ignored[0].find(L"nosuch"), std::wstring::npos);
+    }
+  }
+  Policy p;
+  p.DisabledCategories = {"usertemp", "winapp2:My Tool"};
+  EXPECT_TRUE(p.disables("usertemp") && p.disables("WINAPP2:my tool"));
+  EXPECT_FALSE(p.disables("chrome"));
+}
+
 TEST(Policy, StagingDaysBoundsAreAccepted) {
   for (uint32_t days : {1u, 90u}) {
     FakeRegistry r;
@@ -186,6 +219,29 @@ TEST(Policy, RealRegistryValuesAreRead) {
   ASSERT_TRUE(p.ForcedSchedule);
   EXPECT_EQ(*p.ForcedSchedule, (Schedule{ScheduleKind::daily, 0, 12, 30, true}));
   EXPECT_TRUE(p.Ignored.empty());
+}
+
+// A REG_DWORD of another length than four bytes holds no number: it is
+// ignored and named, never read as 0.
+TEST(Policy, ADwordOfTheWrongSizeIsIgnoredAndNamed) {
+  HKEY key = nullptr;
+  ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Policies\\Ravelmoss", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const BYTE two[] = {0, 0};
+  ::RegSetValueExW(key, L"Tray", 0, REG_DWORD, two, sizeof two);
+  const BYTE eight[] = {5, 0, 0, 0, 0, 0, 0, 0};
+  ::RegSetValueExW(key, L"StagingDays", 0, REG_DWORD, eight, sizeof eight);
+  const Policy p = readPolicy(systemPolicyRegistry());
+  ::RegCloseKey(key);
+  ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Policies\\Ravelmoss");
+  ::RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\Policies\\Ravelmoss");
+
+  EXPECT_FALSE(p.Tray);
+  EXPECT_EQ(p.StagingDays, 7);
+  ASSERT_EQ(p.Ignored.size(), 2u);
+  EXPECT_NE(p.Ignored[0].find(L"Tray: 2 bytes"), std::wstring::npos) << narrow(p.Ignored[0]);
+  EXPECT_NE(p.Ignored[1].find(L"StagingDays: 8 bytes"), std::wstring::npos) << narrow(p.Ignored[1]);
 }
 
 }  // namespace

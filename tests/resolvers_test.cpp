@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include "engine/resolvers.h"
 #include "fs/known_folders.h"
 #include "tests/support/temp_tree.h"
@@ -67,29 +69,29 @@ TEST(DevCacheUnits, FourDefaultPlacesInOrder) {
                                        L"C:\\L\\pip\\Cache"}));
 }
 
-TEST(Roots, FallBackWhenVariablesAreUnsetOrRelative) {
+// The user's places follow the environment, within reason; the system's
+// never do (the user sets the environment, the program runs elevated).
+TEST(Roots, UserPlacesFallBackWhenVariablesAreUnsetOrRelativeAndSystemPlacesIgnoreThem) {
+  wchar_t windows[MAX_PATH] = {};
+  const std::wstring systemWindows(windows, ::GetSystemWindowsDirectoryW(windows, MAX_PATH));
   const struct {
     const char* name;
     std::optional<std::wstring> local, profile, systemRoot, systemDriveVar, programData;
-    std::wstring expectLocal, expectWindows, expectDrive, expectProgramData;
+    std::wstring expectLocal;
   } cases[] = {
-      {"all set", L"D:\\Loc", L"D:\\Users\\u", L"E:\\Win", L"E:", L"F:\\PD", L"D:\\Loc", L"E:\\Win", L"E:", L"F:\\PD"},
+      {"all set", L"D:\\Loc", L"D:\\Users\\u", L"E:\\Win", L"E:", L"F:\\PD", L"D:\\Loc"},
       {"local unset", std::nullopt, L"D:\\Users\\u", std::nullopt, std::nullopt, std::nullopt,
-       L"D:\\Users\\u\\AppData\\Local", L"C:\\Windows", L"C:", L"C:\\ProgramData"},
-      {"local empty", L"", L"D:\\Users\\u", L"", L"", L"", L"D:\\Users\\u\\AppData\\Local", L"C:\\Windows", L"C:",
-       L"C:\\ProgramData"},
-      {"drive only", std::nullopt, std::nullopt, std::nullopt, L"G:", std::nullopt, L"", L"C:\\Windows", L"G:",
-       L"G:\\ProgramData"},
-      {"relative values", L"rel\\local", L"rel", L"Windows", L"nonsense", L"pd", L"", L"C:\\Windows", L"C:",
-       L"C:\\ProgramData"},
+       L"D:\\Users\\u\\AppData\\Local"},
+      {"local empty", L"", L"D:\\Users\\u", L"", L"", L"", L"D:\\Users\\u\\AppData\\Local"},
+      {"relative values", L"rel\\local", L"rel", L"Windows", L"nonsense", L"pd", L""},
   };
   for (const auto& c : cases) {
     test::ScopedEnv a(L"LOCALAPPDATA", c.local), b(L"USERPROFILE", c.profile), d(L"SystemRoot", c.systemRoot),
         e(L"SystemDrive", c.systemDriveVar), f(L"ProgramData", c.programData);
     EXPECT_EQ(localAppData(), c.expectLocal) << c.name;
-    EXPECT_EQ(windowsDir(), c.expectWindows) << c.name;
-    EXPECT_EQ(systemDrive(), c.expectDrive) << c.name;
-    EXPECT_EQ(programDataDir(), c.expectProgramData) << c.name;
+    EXPECT_EQ(windowsDir(), systemWindows) << c.name;
+    EXPECT_EQ(systemDrive(), systemWindows.substr(0, 2)) << c.name;
+    EXPECT_EQ(programDataDir(), knownSystemFolder(SystemFolder::programData)) << c.name;
   }
 }
 

@@ -144,6 +144,8 @@ TEST_F(RulesProfile, KeysOutsideTheProfileOrNamingUnknownVariablesAreUnusable) {
       {L"C:\\Windows\\Temp|*.*", L"不在当前用户的文件夹内"},
       {L"App\\Cache|*.*", L"不在当前用户的文件夹内"},
       {L"%NoSuchPlace%\\App|*.*", L"未知的环境变量 %NoSuchPlace%"},
+      {L"\\\\host\\share\\App|*.*", L"网络路径"},
+      {L"//host/share/App|*.*", L"网络路径"},
       {L"%LocalAppData%\\Ravelmoss\\staging|*.*|RECURSE", L"位置在本程序的数据文件夹之内"},
       {L"%UserProfile%|*.*|RECURSE", L"位置包含本程序的数据文件夹"},
   };
@@ -193,6 +195,44 @@ TEST_F(RulesProfile, AnEntryIsDetectedByAnyKeyThatExistsOrByHavingNone) {
     EXPECT_EQ(rules.entries[i].Detected, expected[i]) << narrow(rules.entries[i].Name);
   EXPECT_EQ(rules.detectedCount(), 3u);
   EXPECT_EQ(ruleCategories(rules).size(), 3u);
+}
+
+// A fixed name after a wildcard is detected only where it is; a network
+// path is never probed, and says why.
+TEST_F(RulesProfile, DetectionChecksTheLastPartAndNeverTheNetwork) {
+  t.file(L"profile\\Vendor\\App\\present.exe");
+  const RuleSet rules = prepareRules(
+      L"[Absent *]\nDetectFile=%UserProfile%\\Vendor\\*\\absent.exe\nFileKey1=%LocalAppData%\\X|*.*\n\n"
+      L"[Present *]\nDetectFile=%UserProfile%\\Vendor\\*\\present.exe\nFileKey1=%LocalAppData%\\X|*.*\n\n"
+      L"[Absent Folder *]\nDetectFile=%UserProfile%\\Vend*\\Other\\present.exe\nFileKey1=%LocalAppData%\\X|*.*\n\n"
+      L"[Share *]\nDetectFile=\\\\host\\share\\marker\nFileKey1=%LocalAppData%\\X|*.*\n");
+  const bool expected[] = {false, true, false, false};
+  ASSERT_EQ(rules.entries.size(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i)
+    EXPECT_EQ(rules.entries[i].Detected, expected[i]) << narrow(rules.entries[i].Name);
+  ASSERT_EQ(rules.entries[3].Unusable.size(), 1u);
+  EXPECT_EQ(rules.entries[3].Unusable[0].Key, L"DetectFile");
+  EXPECT_EQ(rules.entries[3].Unusable[0].Reason, L"网络路径");
+}
+
+// Two sections may carry one name (with and without the " *" mark, or
+// in another letter case): each keeps an id of its own, in every list
+// and every clean.
+TEST_F(RulesProfile, SectionsOfOneNameGetIdsOfTheirOwn) {
+  t.file(L"profile\\AppData\\Local\\A\\a.tmp");
+  t.file(L"profile\\AppData\\Local\\B\\b.tmp");
+  t.file(L"profile\\AppData\\Local\\C\\c.tmp");
+  const RuleSet rules = prepareRules(L"[Dup]\nFileKey1=%LocalAppData%\\A|*.*\n\n[Dup *]\nFileKey1=%LocalAppData%\\B|*.*\n\n"
+                                     L"[dup]\nFileKey1=%LocalAppData%\\C|*.*\n");
+  ASSERT_EQ(rules.entries.size(), 3u);
+  EXPECT_EQ(rules.entries[0].id(), "winapp2:Dup");
+  EXPECT_EQ(rules.entries[1].id(), "winapp2:Dup (2)");
+  EXPECT_EQ(rules.entries[2].id(), "winapp2:dup (3)");
+  EXPECT_EQ(previewOf(rules, "winapp2:Dup"), std::set<std::wstring>{L"AppData\\Local\\A\\a.tmp"});
+  EXPECT_EQ(previewOf(rules, "winapp2:Dup (2)"), std::set<std::wstring>{L"AppData\\Local\\B\\b.tmp"});
+  const CategoryList cats = ruleCategories(rules);
+  ASSERT_EQ(cats.size(), 3u);
+  EXPECT_EQ(cats[1]->ID, "winapp2:Dup (2)");
 }
 
 TEST_F(RulesProfile, FileKeysTakeWhatTheirFoldersPatternsAndFlagsSayAndExclusionsKeep) {
@@ -289,6 +329,23 @@ TEST(RulesLinks, LinksInsideAMatchedFolderAreTakenAsThemselvesAndLinkedFoldersNo
   EXPECT_EQ(test::readFile(base + L"\\target\\precious.txt"), "keep me");
 }
 
+// An ExcludeKey spelled through a folder link names the folder the link
+// leads to, as the user's own exclusions do.
+TEST(RulesLinks, AnExclusionSpelledThroughAFolderLinkStillExcludes) {
+  const std::wstring base = test::linkFixtures() + L"\\rules";
+  if (!test::pathExists(base + L"\\target\\deep\\precious2.txt")) GTEST_SKIP() << "plant_links.sh has not run";
+  test::ScopedEnv profile{L"USERPROFILE", base};
+  test::TempTree data;
+  test::ScopedEnv local{L"LOCALAPPDATA", data.path(L"appdata")};
+  const RuleSet rules = prepareRules(L"[Target *]\nFileKey1=%UserProfile%\\target|*.*|RECURSE\n"
+                                     L"ExcludeKey1=PATH|%UserProfile%\\rootlink\\deep\\\n"
+                                     L"ExcludeKey2=FILE|%UserProfile%\\rootlink\\|precious.txt\n"
+                                     L"ExcludeKey3=PATH|%UserProfile%\\rootlink\\d*\\\n");
+  CategoryList cats = ruleCategories(rules);
+  ASSERT_EQ(cats.size(), 1u);
+  EXPECT_EQ(collectFiles(*cats[0]).files.size(), 0u);
+}
+
 TEST_F(RulesProfile, TheUsersExclusionsHoldThroughAScanAndAClean) {
   for (const wchar_t* rel : {L"Junk\\a.tmp", L"Junk\\b.psd", L"Junk\\Keep\\c.tmp", L"Junk\\Keep\\deep\\d.tmp",
                              L"Junk\\Other\\e.psd", L"Junk\\Other\\f.tmp"})
@@ -330,6 +387,22 @@ TEST_F(RulesProfile, TheUsersExclusionsHoldThroughAScanAndAClean) {
   temps[0]->buildUnits = usertemp.buildUnits;
   (void)runClean(temps);
   EXPECT_TRUE(test::pathExists(local_(L"Temp\\Empty\\Excluded")));
+}
+
+// A rules file of more entries than any real one is refused before it is
+// parsed, whether it comes by import or lies in the data folder already.
+TEST_F(RulesProfile, AFileOfMoreThanAHundredThousandEntriesIsRefusedAndTheOldKept) {
+  const std::string good = "[Demo *]\r\nFileKey1=%LocalAppData%\\Demo|*.tmp\r\n";
+  ASSERT_EQ(importRulesFile(t.file(L"good.ini", good)).outcome, RulesImportOutcome::imported);
+  std::string huge;
+  for (size_t i = 0; i <= kMaxRuleEntries; ++i) huge += "[E" + std::to_string(i) + "]\n";
+  const RulesImport refused = importRulesFile(t.file(L"huge.ini", huge));
+  EXPECT_EQ(refused.outcome, RulesImportOutcome::tooMany);
+  EXPECT_EQ(refused.found, kMaxRuleEntries + 1);
+  EXPECT_EQ(test::readFile(rulesFilePath()), good);
+  EXPECT_EQ(loadRules().entries.size(), 1u);
+  test::writeFile(rulesFilePath(), huge);
+  EXPECT_TRUE(loadRules().entries.empty());
 }
 
 // Both programs import and list through the same functions: a file is

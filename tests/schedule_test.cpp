@@ -3,6 +3,7 @@
 // scheduled cleans leave in the data folder.
 #include <gtest/gtest.h>
 
+#include "fs/known_folders.h"
 #include "settings/schedule.h"
 #include "settings/schedule_task.h"
 #include "settings/scheduled_reports.h"
@@ -78,6 +79,39 @@ TEST(Schedule, PolicyTextReadsAndWritesBack) {
     EXPECT_NE(parseScheduleText(text).fault, "") << narrow(text);
 }
 
+// The task runs its program with the highest privileges only from a
+// folder no one but the administrators can change: below Program Files
+// (as the system names it, whatever the environment says) and guarded so.
+TEST(Schedule, TheTaskRunsElevatedOnlyAProgramNoUserCanReplace) {
+  const WriteGuardCheck guarded = [](const std::wstring&) { return true; };
+  const WriteGuardCheck open = [](const std::wstring&) { return false; };
+  const std::wstring programFiles = knownSystemFolder(SystemFolder::programFiles);
+  const std::wstring programFilesX86 = knownSystemFolder(SystemFolder::programFilesX86);
+  ASSERT_FALSE(programFiles.empty());
+  test::TempTree t;
+  test::ScopedEnv env(L"ProgramFiles", t.path(L"Downloads"));
+  const struct {
+    std::wstring folder;
+    WriteGuardCheck check;
+    TaskRunLevel level;
+  } cases[] = {
+      {programFiles + L"\\Ravelmoss", guarded, TaskRunLevel::highest},
+      {programFiles + L"\\Ravelmoss", open, TaskRunLevel::least},
+      {programFilesX86 + L"\\Ravelmoss", guarded, TaskRunLevel::highest},
+      {t.path(L"Downloads\\Ravelmoss"), guarded, TaskRunLevel::least},
+      {t.path(L"Downloads\\Ravelmoss"), open, TaskRunLevel::least},
+      {programFiles + L"\\..\\Ravelmoss", guarded, TaskRunLevel::least},
+      {programFiles, guarded, TaskRunLevel::least},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(narrow(c.folder) + (c.check == guarded ? " guarded" : " open"));
+    EXPECT_EQ(scheduledRunLevel(c.folder, c.check), c.level);
+  }
+  const std::wstring xml = taskXml({ScheduleKind::daily, 0, 3, 0, false}, L"c.exe", L"", TaskRunLevel::least);
+  EXPECT_NE(xml.find(L"<RunLevel>LeastPrivilege</RunLevel>"), std::wstring::npos);
+  EXPECT_EQ(xml.find(L"HighestAvailable"), std::wstring::npos);
+}
+
 // What the Task Scheduler is given comes back as the same schedule, and
 // holds the task's fixed terms.
 TEST(Schedule, TaskXmlReadsBack) {
@@ -89,7 +123,8 @@ TEST(Schedule, TaskXmlReadsBack) {
   };
   for (const Schedule& s : cases) {
     SCOPED_TRACE(narrow(scheduleText(s)));
-    const std::wstring xml = taskXml(s, L"C:\\Program Files\\R&D\\ravelmoss-cli.exe", kScheduledCleanArguments);
+    const std::wstring xml =
+        taskXml(s, L"C:\\Program Files\\R&D\\ravelmoss-cli.exe", kScheduledCleanArguments, TaskRunLevel::highest);
     EXPECT_EQ(scheduleFromTaskXml(xml), s);
     for (const wchar_t* term : {L"<ExecutionTimeLimit>PT2H</ExecutionTimeLimit>",
                                 L"<DisallowStartIfOnBatteries>true</DisallowStartIfOnBatteries>",
@@ -104,7 +139,7 @@ TEST(Schedule, TaskXmlReadsBack) {
   EXPECT_EQ(scheduleFromTaskXml(L"<Task><RegistrationInfo><Description>Ravelmoss daily 01:00</Description>"
                                 L"</RegistrationInfo><Triggers/></Task>"),
             (Schedule{ScheduleKind::daily, 0, 1, 0, false}));
-  std::wstring edited = taskXml({ScheduleKind::weekly, 2, 5, 0, false}, L"c.exe", L"");
+  std::wstring edited = taskXml({ScheduleKind::weekly, 2, 5, 0, false}, L"c.exe", L"", TaskRunLevel::highest);
   edited.replace(edited.find(L"weekly tue 05:00"), 16, L"daily 01:00");
   EXPECT_EQ(scheduleFromTaskXml(edited), (Schedule{ScheduleKind::weekly, 2, 5, 0, false}));
 }

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cwctype>
 #include <string>
 
 namespace ravel {
@@ -43,11 +44,21 @@ EventWriter& applicationEventLog() {
 
 void installEventWriter(EventWriter* writer) { g_writer.store(writer); }
 
+std::wstring eventSafeText(std::wstring_view text) {
+  std::wstring safe;
+  safe.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    safe += text[i];
+    if (text[i] == L'%' && i + 2 < text.size() && text[i + 1] == L'%' && iswdigit(text[i + 2])) safe += L'\u200B';
+  }
+  return safe;
+}
+
 void logEvent(EventId id, EventLevel level, std::wstring_view text) noexcept {
   EventWriter* writer = g_writer.load();
   if (!writer) return;
   try {
-    (void)writer->write(id, level, text);  // a lost event fails nothing
+    (void)writer->write(id, level, eventSafeText(text));  // a lost event fails nothing
   } catch (...) {
   }
 }

@@ -6,6 +6,7 @@
 //
 // Writing an event is a courtesy, never part of the operation: a failure
 // to write is swallowed here, so no caller can fail because of it.
+#include <string>
 #include <string_view>
 
 namespace ravel {
@@ -33,7 +34,13 @@ EventWriter& applicationEventLog();
 // Routes logEvent to `writer` (null: events go nowhere). Tests put their
 // own writer here; start-up puts the Application log.
 void installEventWriter(EventWriter* writer);
-// Writes through the installed writer; never fails, never throws.
+// The text with every "%%" that a digit follows broken by a zero-width
+// space after its first '%': the whole text is the event's insertion
+// string, and the Event Viewer would show "%%n" inside one as the text of
+// message n. File and rule names come from anyone who can write a folder.
+std::wstring eventSafeText(std::wstring_view text);
+// Writes eventSafeText(text) through the installed writer; never fails,
+// never throws.
 void logEvent(EventId id, EventLevel level, std::wstring_view text) noexcept;
 
 }  // namespace ravel

@@ -87,3 +87,14 @@ mkdir -p "$base/stream-name/Temp"
 printf 'colon' >"$base/stream-name/Temp/a.txt:stream"
 printf 'plain' >"$base/stream-name/Temp/b.tmp"
 touch -d '30 days ago' "$base/stream-name/Temp/a.txt:stream" "$base/stream-name/Temp/b.tmp"
+
+# rules-file-link and rules-folder-link: a rules file that is a link to one
+# elsewhere, and a data folder that is a link to a folder holding one; the
+# sections behind either must never be read.
+mkdir -p "$base/rules-file-link/AppData/Ravelmoss" "$base/rules-file-link/outside" \
+  "$base/rules-folder-link/AppData" "$base/rules-folder-link/outside"
+for d in "$base/rules-file-link/outside" "$base/rules-folder-link/outside"; do
+  printf '[Behind A Link *]\r\nFileKey1=%%LocalAppData%%\\Temp|*.*\r\n' >"$d/winapp2.ini"
+done
+ln -s "$base/rules-file-link/outside/winapp2.ini" "$base/rules-file-link/AppData/Ravelmoss/winapp2.ini"
+ln -s "$base/rules-folder-link/outside" "$base/rules-folder-link/AppData/Ravelmoss"

@@ -188,8 +188,10 @@ void showSchedule(AppState& state, HWND owner) {
     return;
   }
   const std::optional<LatestReport> latest = latestScheduledReport();
-  ScheduleDialog dialog(state, now, processPolicy().ForcedSchedule.has_value(),
-                        scheduleRunText(now.lastRun, now.lastResult, latest ? fmtSize(latest->Freed) : L""));
+  std::wstring runText = scheduleRunText(now.lastRun, now.lastResult, latest ? fmtSize(latest->Freed) : L"");
+  // Run from a folder others may write, the task runs the clean unelevated.
+  if (scheduledRunLevel() == TaskRunLevel::least) runText += L"\n" + std::wstring(kLeastPrivilegeNote);
+  ScheduleDialog dialog(state, now, processPolicy().ForcedSchedule.has_value(), std::move(runText));
   (void)dialog.run(owner);  // a dialog that cannot be built shows nothing and says nothing
 }
 

@@ -40,6 +40,8 @@ std::wstring importText(const RulesImport& result, const std::wstring& file) {
                                static_cast<int64_t>(result.rules.detectedCount()));
     case RulesImportOutcome::noEntry:
       return rulesNoEntryText(file);
+    case RulesImportOutcome::tooMany:
+      return rulesTooManyText(file, result.found, kMaxRuleEntries);
     case RulesImportOutcome::noDataFolder:
       return rulesImportFailedText(kNoDataFolderText);
     case RulesImportOutcome::unreadable:

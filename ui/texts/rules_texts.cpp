@@ -16,6 +16,11 @@ std::wstring rulesNoEntryText(const std::wstring& file) {
   return L"「" + file + L"」里没有清理规则，原有的规则保持不变。";
 }
 
+std::wstring rulesTooManyText(const std::wstring& file, size_t found, size_t limit) {
+  return L"「" + file + L"」有 " + std::to_wstring(found) + L" 条清理规则，超过上限 " + std::to_wstring(limit) +
+         L" 条，未导入；原有的规则保持不变。";
+}
+
 std::wstring rulesImportFailedText(const std::wstring& reason) { return L"无法导入清理规则：" + reason; }
 
 const wchar_t kNoDataFolderText[] = L"找不到数据文件夹（LOCALAPPDATA 和 USERPROFILE 都未设置）";

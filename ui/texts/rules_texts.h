@@ -2,6 +2,7 @@
 // The texts of the rule rows, the import of a rules file and the
 // exclusions dialog: fixed texts as constants, texts with figures as
 // functions, apart from any window (as ui/texts/texts.h).
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -19,6 +20,8 @@ extern const wchar_t kRulesFileFilter[];   // "清理规则 (*.ini)\0*.ini\0所�
 std::wstring rulesImportedText(int64_t entries, int64_t detected);
 // "「file」里没有清理规则，原有的规则保持不变。"
 std::wstring rulesNoEntryText(const std::wstring& file);
+// A rules file of more entries than the program accepts.
+std::wstring rulesTooManyText(const std::wstring& file, size_t found, size_t limit);
 // "无法导入清理规则：" and the reason.
 std::wstring rulesImportFailedText(const std::wstring& reason);
 extern const wchar_t kNoDataFolderText[];  // the data folder cannot be located
