@@ -45,8 +45,8 @@ int previewCommand(const Args& args) {
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   previewFiles(*category, [&](const PreviewRow& row) {
     const bool known = row.size >= 0;
-    const std::string time = known ? formatRfc3339(fromFileTime(row.modTime)) : "-";
     if (json) {
+      const std::string time = known ? formatRfc3339(fromFileTime(row.modTime)) : "-";
       nlohmann::ordered_json entry = {{"path", narrow(row.path)}};
       if (known) {
         entry["size"] = row.size;
@@ -56,6 +56,7 @@ int previewCommand(const Args& args) {
       if (isSkip(row.action)) entry["reason"] = reasonWord(row.action);
       list.push_back(std::move(entry));
     } else {
+      const std::string time = known ? localTimeText(fromFileTime(row.modTime)) : "-";
       std::string line = (known ? std::to_string(row.size) : "-") + "\t" + time + "\t" + narrow(row.path);
       if (isSkip(row.action)) line += std::string("\t") + skipText(row.action);
       out(line + "\n");

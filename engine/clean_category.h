@@ -24,6 +24,7 @@ struct catResult {
   int64_t Files = 0;    // files moved or deleted
   bool Staged = false;  // the category stages rather than deletes
   std::wstring Err;     // the first failure, shortened by errText; empty when none
+  std::string ID;       // the category's id ("usertemp", "winapp2:...")
 };
 
 using ProgressFn = std::function<void(int64_t filesDone)>;
