@@ -181,7 +181,8 @@ TEST_F(FlowTest, StartCleanScansFirstThenAsksAndNoChangesNothing) {
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].title, L"开始清理");
   EXPECT_EQ(messages[0].style, UINT(MB_YESNO | MB_ICONQUESTION));
-  EXPECT_EQ(messages[0].text, confirmCleanText(2, 3500));  // usertemp and chrome are ticked by the scan
+  // usertemp and chrome are ticked by the scan
+  EXPECT_EQ(messages[0].text, L"将清理已选的 2 类，约 3.4 KB。\n\n「暂存」类文件先移入暂存区（保留 7 天，可恢复）。\n\n继续吗？");
   std::wstring status = textOf(state.statusLabel);
   EXPECT_TRUE(test::pathExists(tree.path(L"Temp\\a.tmp")));
   EXPECT_TRUE(loadHistory().empty());
@@ -237,10 +238,12 @@ TEST_F(FlowTest, ACleanReportsEachCategoryRecordsTheLedgerAndRescans) {
   EXPECT_EQ(report.title, L"清理报告");
   EXPECT_EQ(report.style, UINT(MB_OK | MB_ICONINFORMATION));
   EXPECT_EQ(report.text.rfind(
-                L"清理完成。\n\n用户临时文件：释放 1000 B（1 个文件，移入暂存区（7 天后或彻底删除后释放）），跳过 1 个（原因：", 0),
+                L"清理完成。\n\n用户临时文件：移入暂存区 1000 B（1 个文件，7 天后或彻底删除后释放），跳过 1 个（原因：", 0),
             0u)
       << ravel::narrow(report.text);
-  EXPECT_NE(report.text.find(L"\nChrome 浏览器缓存：释放 500 B（1 个文件，移入暂存区（7 天后或彻底删除后释放））\n\n本次共释放 1.5 KB，跳过 1 个文件（多为正被占用的文件）。\n暂存区的文件保留 7 天，可在「暂存区」里恢复或彻底删除。"),
+  EXPECT_NE(report.text.find(L"\nChrome 浏览器缓存：移入暂存区 500 B（1 个文件，7 天后或彻底删除后释放）\n\n"
+                             L"本次共清理 1.5 KB：已释放 0 B，移入暂存区 1.5 KB（7 天后或彻底删除后释放）。\n"
+                             L"跳过 1 个文件（多为正被占用的文件）。\n暂存区的文件保留 7 天，可在「暂存区」里恢复或彻底删除。"),
             std::wstring::npos)
       << ravel::narrow(report.text);
   // The report ends with the drive the cleaned folders lie on, measured
@@ -248,12 +251,13 @@ TEST_F(FlowTest, ACleanReportsEachCategoryRecordsTheLedgerAndRescans) {
   EXPECT_NE(report.text.find(L"。\n\nC: 可用空间 "), std::wstring::npos) << ravel::narrow(report.text);
   auto ledger = loadHistory();
   ASSERT_EQ(ledger.size(), 1u);
-  EXPECT_EQ(ledger[0].FreedBytes, 1500);
+  EXPECT_EQ(ledger[0].FreedBytes, 0);
+  EXPECT_EQ(ledger[0].StagedBytes, 1500);
   EXPECT_EQ(loadManifests().size(), 1u);
   // After the report, a rescan shows the table as the clean left it.
   waitIdle();
   EXPECT_EQ(itemText(state.catTable, 0, 1), fmtSize(2000));
-  EXPECT_EQ(textOf(state.footerLabel), L"上次清理释放 1.5 KB · 累计释放 1.5 KB");
+  EXPECT_EQ(textOf(state.footerLabel), L"上次清理释放 0 B，移入暂存区 1.5 KB · 累计释放 0 B");
   EXPECT_TRUE(test::pathExists(tree.path(L"Temp\\fresh.tmp")));
 }
 

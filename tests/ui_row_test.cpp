@@ -102,7 +102,7 @@ TEST_F(RowTest, CleanThisOneAsksEvenWithConfirmationOffAndCleansOnlyIt) {
   EXPECT_TRUE(state.busy);
   ASSERT_TRUE(pumpUntil([&] { return messages.size() == 3 && !state.busy; }));
   EXPECT_EQ(messages[2].title, L"清理报告");
-  EXPECT_NE(messages[2].text.find(L"用户临时文件：释放 1000 B（1 个文件，移入暂存区（7 天后或彻底删除后释放））"), std::wstring::npos);
+  EXPECT_NE(messages[2].text.find(L"用户临时文件：移入暂存区 1000 B（1 个文件，7 天后或彻底删除后释放）"), std::wstring::npos);
   EXPECT_EQ(messages[2].text.find(L"Chrome"), std::wstring::npos);
   EXPECT_FALSE(test::pathExists(tree.path(L"Temp\\old.tmp")));
 }

@@ -145,7 +145,7 @@ TEST_F(RulesWindowTest, ARuleRowIsScannedAndCleanedIntoTheStagingAreaWithItsRepo
   runCommand(state, cmdClean);
   ASSERT_TRUE(pumpUntil([&] { return messages.size() == 2 && !state.busy; }));
   EXPECT_EQ(messages[1].title, L"清理报告");
-  EXPECT_NE(messages[1].text.find(L"Demo Editor：释放 5 B（1 个文件，移入暂存区（7 天后或彻底删除后释放））"), std::wstring::npos)
+  EXPECT_NE(messages[1].text.find(L"Demo Editor：移入暂存区 5 B（1 个文件，7 天后或彻底删除后释放）"), std::wstring::npos)
       << narrow(messages[1].text);
   EXPECT_FALSE(test::pathExists(tree.path(L"profile\\AppData\\Local\\DemoEditor\\logs\\x.log")));
   EXPECT_TRUE(test::pathExists(tree.path(L"profile\\AppData\\Local\\DemoEditor\\logs\\keep.txt")));

@@ -25,6 +25,7 @@
 #include "ui/owned_window.h"
 #include "ui/rules_texts.h"
 #include "ui/scan_flow.h"
+#include "ui/settings_commands.h"
 #include "ui/startup_rules.h"
 #include "ui/status.h"
 #include "ui/texts.h"
@@ -362,6 +363,7 @@ void MainWindow::activated(bool active) {
   }
   HWND target = focus_ && ::IsWindow(focus_) && ::IsWindowEnabled(focus_) ? focus_ : state_.catTable;
   if (target) ::SetFocus(target);
+  followChangesElsewhere(state_);
 }
 
 LRESULT MainWindow::handle(HWND window, UINT message, WPARAM wp, LPARAM lp) {
@@ -410,6 +412,10 @@ LRESULT MainWindow::handle(HWND window, UINT message, WPARAM wp, LPARAM lp) {
       return TRUE;
     }
     case WM_COMMAND:
+      if (LOWORD(wp) == IDCANCEL && lp == 0) {  // Esc, through the dialog keys
+        escapePressed(state_);
+        return 0;
+      }
       if (LOWORD(wp) == IDOK) {
         // Enter: the window has no default button, so Enter presses the
         // button that has the focus, if any.

@@ -36,8 +36,10 @@ void cleanOne(AppState& state, Category* category, HWND owner) {
     return;
   }
   const std::wstring question =
-      cleanOneText(category->Name, size, category->Count.load(), category->Stage, category->ID == "recycle");
-  if (ask(question, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+      cleanOneText(category->Name, size, category->Count.load(), category->Stage, category->Rebuilt);
+  // A Yes that destroys what nothing restores is not the default.
+  const bool forGood = !category->Stage && !category->Rebuilt;
+  if (ask(question, MB_YESNO | (forGood ? MB_ICONWARNING | MB_DEFBUTTON2 : MB_ICONQUESTION)) != IDYES) return;
   // The program may have been told to end while the question was up.
   if (!state.mainWindow) return;
   cleanCats(state, {category});

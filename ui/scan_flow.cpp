@@ -19,6 +19,8 @@ namespace {
 constexpr DWORD kPauseAfterCategoryMs = 120;
 
 void scanEnded(AppState& state, int64_t count, int64_t total, const std::vector<historyEntry>& ledger) {
+  state.ledgerCleans = -1;  // what the rows weigh now includes every clean so far
+  noteLedger(state, ledger);
   refreshTable(state);
   updateSummary(state);
   setBusy(state, false);
@@ -32,6 +34,19 @@ void scanEnded(AppState& state, int64_t count, int64_t total, const std::vector<
     state.afterScan = nullptr;
     next();
   }
+}
+
+// Esc stopped the scan: the rows weighed stay, the others show they were
+// not, and the controls come back. A clean waiting for the scan does not
+// start.
+void scanStopped(AppState& state) {
+  setBusy(state, false);
+  state.afterScan = nullptr;
+  refreshTable(state);
+  updateSummary(state);
+  setStatusText(state, kScanStoppedStatus);
+  showDefaultStatus(state);
+  focusTable(state);
 }
 
 // The scan task threw: what was weighed stays shown, the buttons come back
@@ -59,9 +74,13 @@ void scanTask(AppState& state) {
       refreshTable(state);
       updateSummary(state);
       setStatusText(state, scanProgressText(i + 1, n, name));
+      setFooterText(state, scanFooterText(i + 1, n, weighedBytes(state)));
     });
     c.scan(walk);
-    if (state.stopScan.load()) return;
+    // Posted, and dropped unseen when the window is going.
+    if (state.stopScan.load()) return state.queue.post([&state] { scanStopped(state); });
+    c.Stale = false;
+    c.Weighed = true;
     ::Sleep(kPauseAfterCategoryMs);
   }
   int64_t count = 0, total = 0;

@@ -24,6 +24,7 @@
 #include "ui/message_box.h"
 #include "ui/modal_loop.h"
 #include "ui/owned_window.h"
+#include "ui/status.h"
 #include "ui/texts.h"
 #include "win/error.h"
 #include "win/gdi_guard.h"
@@ -83,6 +84,8 @@ class StagingDialog : LaidOutWindow {
   // the list is read again when `readAgain`, and a box says what failed.
   std::function<void(const std::wstring&)> failedStep(bool readAgain) const;
   void command(UINT id);
+  // The row the list highlights, or -1.
+  int highlightedRow() const { return ListView_GetNextItem(table_->window(), -1, LVNI_SELECTED); }
   void restoreSelected();
   void purgeSelected();
   void close();
@@ -232,7 +235,7 @@ void StagingDialog::setWorking(bool working) {
 }
 
 void StagingDialog::restoreSelected() {
-  std::vector<batchManifest> selection = model_.selection();
+  std::vector<batchManifest> selection = model_.selectionOr(highlightedRow());
   if (selection.empty()) {
     showMessage(state_, window_, kRestoreNothingTicked, kRestoreTitle, MB_OK | MB_ICONINFORMATION);
     return;
@@ -243,6 +246,7 @@ void StagingDialog::restoreSelected() {
     for (batchManifest& batch : selection) total += restoreBatchLogged(batch);
     std::vector<batchManifest> batches = loadBatches();
     state.queue.post([&state, link, total, batches = std::move(batches)]() mutable {
+      if (total.restored > 0) markRowsStale(state);  // the files are back where the rows weigh
       const std::wstring text = restoreDoneText(total);
       StagingDialog* dialog = link->dialog;
       if (!dialog) {  // closed meanwhile: the result is still the user's to know
@@ -257,7 +261,7 @@ void StagingDialog::restoreSelected() {
 }
 
 void StagingDialog::purgeSelected() {
-  std::vector<batchManifest> selection = model_.selection();
+  std::vector<batchManifest> selection = model_.selectionOr(highlightedRow());
   if (selection.empty()) {
     showMessage(state_, window_, kPurgeNothingTicked, kPurgeTitle, MB_OK | MB_ICONINFORMATION);
     return;
@@ -266,7 +270,7 @@ void StagingDialog::purgeSelected() {
   // The question's modal loop may see the dialog go (its owner closed).
   const std::shared_ptr<DialogLink> link = link_;
   if (showMessage(state_, window_, purgeQuestionText(ticked.batches, ticked.files, ticked.bytes), kPurgeTitle,
-                  MB_YESNO | MB_ICONWARNING) != IDYES ||
+                  MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES ||
       !link->dialog)
     return;
   setWorking(true);
