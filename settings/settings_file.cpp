@@ -206,10 +206,12 @@ std::optional<std::string> fileText() {
 // not come within a few seconds (held by a hung or hostile program) is
 // done without: the save still merges.
 constexpr DWORD kSettingsLockWaitMs = 5000;
+std::wstring settingsLockName() { return pathLockName(L"Ravelmoss-settings", dataDir()); }
 
 }  // namespace
 
 std::unique_ptr<Settings> loadSettings() {
+  NamedMutexLock lock(settingsLockName(), kSettingsLockWaitMs);  // never between another's read and write
   auto s = std::make_unique<Settings>();
   const ReadStatus status = readSettingsFile(*s);
   // A file that does not read is kept aside, not overwritten by the next
@@ -238,19 +240,25 @@ std::string settingsJson(const Settings& settings) {
 }
 
 void saveSettings(Settings& settings) {
-  NamedMutexLock lock(pathLockName(L"Ravelmoss-settings", dataDir()), kSettingsLockWaitMs);
+  NamedMutexLock lock(settingsLockName(), kSettingsLockWaitMs);
   const std::string mine = settingsJson(settings);
   const std::optional<std::string> theirs = fileText();
   // A record never loaded, or a file that did not read, is written whole.
   const std::string text =
       theirs && !settings.Baseline.empty() ? mergedText(settings.Baseline, mine, *theirs) : mine;
+  // Settings never report a failure; one not written keeps the record and
+  // its baseline as they were, so the next save merges this change again.
+  if (writeDataFile(settingsPath(), text)) return;
   if (text != mine) takeValues(settings, text);
   settings.Baseline = text;
-  (void)writeDataFile(settingsPath(), text);  // settings never report a failure
 }
 
 bool refreshSettings(Settings& settings) {
-  const std::optional<std::string> theirs = fileText();
+  std::optional<std::string> theirs;
+  {
+    NamedMutexLock lock(settingsLockName(), kSettingsLockWaitMs);
+    theirs = fileText();
+  }
   if (!theirs || *theirs == settings.Baseline) return false;
   if (settings.Baseline.empty()) return false;  // never loaded: all of it is this process's own
   const std::string mine = settingsJson(settings);
