@@ -28,6 +28,11 @@ TEST(Catalogue, TwelveCategoriesInTableOrderWithTheirTreatment) {
     EXPECT_EQ(cats[i]->Size, 0);
     EXPECT_FALSE(cats[i]->Exists);
     EXPECT_EQ(cats[i]->isRecycle(), cats[i]->ID == "recycle");
+    // Only caches the system rebuilds are called so: the recycle bins and
+    // Windows.old are deleted for good.
+    const std::string id = expected[i].id;
+    EXPECT_EQ(cats[i]->Rebuilt, id == "winupdate" || id == "thumbcache" || id == "delivery");
+    EXPECT_FALSE(cats[i]->Weighed);
   }
   EXPECT_EQ(cats[0]->Name, L"用户临时文件");
   EXPECT_EQ(cats[0]->modeText(), L"暂存");
