@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "bench/figures.h"
-#include "data/data_folder.h"
 #include "common/path_text.h"
+#include "data/data_folder.h"
 #include "engine/clean_category.h"
 #include "engine/exclusions.h"
 #include "engine/walk.h"

@@ -6,8 +6,9 @@
 
 #include "bench/figures.h"
 #include "engine/catalogue.h"
-#include "ui/app_state.h"
-#include "ui/preview_dialog.h"
+#include "ui/dialogs/preview_dialog.h"
+#include "ui/flows/row_commands.h"
+#include "ui/state/app_state.h"
 
 namespace ravel::bench {
 
@@ -61,7 +62,7 @@ Report previewWindow(const std::wstring& folder) {
   // In the program the main window has loaded the font and the controls
   // long before a list is opened: one list of nothing does that here.
   ::SetEnvironmentVariableW(L"TEMP", (folder + L"-none").c_str());
-  HWND warm = openPreview(state, *category, host);
+  HWND warm = openRowFiles(state, *category, host);
   runToEnd(warm);
   if (warm) ::DestroyWindow(warm);
   ::EnableWindow(host, TRUE);
@@ -71,7 +72,7 @@ Report previewWindow(const std::wstring& folder) {
   ::SetEnvironmentVariableW(L"TMP", folder.c_str());
 
   Measurement m;
-  HWND dialog = openPreview(state, *category, host);
+  HWND dialog = openRowFiles(state, *category, host);
   const double opened = m.report(0).seconds;
   runToEnd(dialog);
   const int64_t rows = dialog ? ListView_GetItemCount(::GetDlgItem(dialog, kPreviewListId)) : 0;

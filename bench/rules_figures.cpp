@@ -1,7 +1,7 @@
 #include <windows.h>
 
-#include "common/path_text.h"
 #include "bench/figures.h"
+#include "common/path_text.h"
 #include "fs/read_whole_file.h"
 #include "rules/rule_category.h"
 #include "rules/rule_set.h"

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "bench/figures.h"
-#include "ui/app_state.h"
-#include "ui/main_window.h"
-#include "ui/scan_flow.h"
+#include "ui/app/main_window.h"
+#include "ui/flows/scan_flow.h"
+#include "ui/state/app_state.h"
 
 namespace ravel::bench {
 

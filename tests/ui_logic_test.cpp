@@ -15,13 +15,14 @@
 #include "desktop/placement_math.h"
 #include "engine/catalogue.h"
 #include "settings/process_policy.h"
-#include "ui/app_state.h"
-#include "ui/background.h"
-#include "ui/main_view.h"
-#include "ui/batch_model.h"
-#include "ui/startup_rules.h"
-#include "ui/status.h"
-#include "ui/texts.h"
+#include "ui/app/startup_rules.h"
+#include "ui/models/batch_model.h"
+#include "ui/models/cat_model.h"
+#include "ui/state/app_state.h"
+#include "ui/state/background.h"
+#include "ui/state/main_view.h"
+#include "ui/state/status.h"
+#include "ui/texts/texts.h"
 #include "win/command_line.h"
 #include "win/utf.h"
 
@@ -259,7 +260,7 @@ class CatModelTest : public ::testing::Test {
 };
 
 TEST_F(CatModelTest, CellsBeforeAndAfterAScan) {
-  CatModel& m = state.catModel;
+  CatModel m(state);
   ASSERT_EQ(m.RowCount(), 12);
   for (int r = 0; r < m.RowCount(); ++r) {
     const Category& c = *state.cats[r];
@@ -283,7 +284,7 @@ TEST_F(CatModelTest, CellsBeforeAndAfterAScan) {
 }
 
 TEST_F(CatModelTest, TicksFollowWhatTheScanFound) {
-  CatModel& m = state.catModel;
+  CatModel m(state);
   int u = row("usertemp"), w = row("winold");
   // Before a scan no tick moves, either way.
   ASSERT_TRUE(m.Checked(u));
@@ -318,7 +319,7 @@ TEST_F(CatModelTest, TicksFollowWhatTheScanFound) {
 // A category the administrator's policy disables stays in the table,
 // greyed, named as such, unticked and unable to be ticked.
 TEST_F(CatModelTest, DisabledByPolicyRowIsGreyedAndUntickable) {
-  CatModel& m = state.catModel;
+  CatModel m(state);
   Policy policy;
   policy.DisabledCategories = {"usertemp"};
   applyPolicy(policy, state.cats);

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "ui/drive_band.h"
-#include "ui/glance_texts.h"
-#include "ui/preview_model.h"
+#include "ui/controls/drive_band.h"
+#include "ui/models/preview_model.h"
+#include "ui/texts/glance_texts.h"
 
 namespace ravel {
 namespace {

@@ -14,10 +14,11 @@
 #include "tests/support/run_program.h"
 #include "tests/support/temp_tree.h"
 #include "tests/ui_window_fixture.h"
-#include "ui/glance_texts.h"
-#include "ui/modal_loop.h"
-#include "ui/preview_dialog.h"
-#include "ui/startup.h"
+#include "ui/app/startup.h"
+#include "ui/dialogs/modal_loop.h"
+#include "ui/dialogs/preview_dialog.h"
+#include "ui/flows/row_commands.h"
+#include "ui/texts/glance_texts.h"
 #include "win/utf.h"
 
 namespace ravel {
@@ -60,7 +61,7 @@ class PreviewTest : public MainWindowTest {
 };
 
 TEST_F(PreviewTest, ListsWhatTheConsolePreviewListsWithTheSameSizesAndReasons) {
-  HWND dialog = openPreview(state, usertemp(), window);
+  HWND dialog = openRowFiles(state, usertemp(), window);
   ASSERT_TRUE(dialog);
   EXPECT_EQ(textOf(dialog), L"文件列表 · 用户临时文件");
   EXPECT_FALSE(::IsWindowEnabled(window));
@@ -125,7 +126,7 @@ TEST_F(PreviewTest, CtrlEnterOnARowOpensItsList) {
 // accepted, the clean starts and the list, now out of date, goes.
 TEST_F(PreviewTest, CleanThisRowAsksAndClosesTheListOnceTheCleanStarts) {
   scanned("usertemp", 23, 3);
-  HWND dialog = openPreview(state, usertemp(), window);
+  HWND dialog = openRowFiles(state, usertemp(), window);
   ASSERT_TRUE(dialog);
   HWND clean = ::GetDlgItem(dialog, kPreviewCleanButtonId);
   EXPECT_EQ(textOf(clean), L"清理此项");

@@ -8,10 +8,10 @@
 
 #include "tests/support/temp_tree.h"
 #include "tests/ui_window_fixture.h"
-#include "ui/commands.h"
-#include "ui/main_window.h"
-#include "ui/start_program.h"
-#include "ui/status.h"
+#include "ui/app/main_window.h"
+#include "ui/state/commands.h"
+#include "ui/state/start_program.h"
+#include "ui/state/status.h"
 #include "win/command_line.h"
 
 namespace ravel {

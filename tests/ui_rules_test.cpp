@@ -16,9 +16,9 @@
 #include "settings/process_policy.h"
 #include "tests/support/temp_tree.h"
 #include "tests/ui_window_fixture.h"
-#include "ui/commands.h"
-#include "ui/exclusions_dialog.h"
-#include "ui/main_view.h"
+#include "ui/dialogs/exclusions_dialog.h"
+#include "ui/state/commands.h"
+#include "ui/state/main_view.h"
 #include "win/utf.h"
 
 namespace ravel {

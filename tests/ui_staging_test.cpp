@@ -13,8 +13,8 @@
 #include "tests/support/staged_batch.h"
 #include "tests/support/temp_tree.h"
 #include "tests/ui_window_fixture.h"
-#include "ui/staging_dialog.h"
-#include "ui/texts.h"
+#include "ui/dialogs/staging_dialog.h"
+#include "ui/texts/texts.h"
 
 namespace ravel {
 namespace {

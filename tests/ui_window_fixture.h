@@ -18,9 +18,9 @@
 #include "engine/catalogue.h"
 #include "resources/resource_ids.h"
 #include "tests/support/temp_tree.h"
-#include "ui/app_state.h"
-#include "ui/main_window.h"
-#include "ui/startup.h"
+#include "ui/app/main_window.h"
+#include "ui/app/startup.h"
+#include "ui/state/app_state.h"
 
 namespace ravel {
 

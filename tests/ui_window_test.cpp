@@ -17,13 +17,13 @@
 #include "settings/process_policy.h"
 #include "tests/support/temp_tree.h"
 #include "tests/ui_window_fixture.h"
-#include "ui/app_state.h"
-#include "ui/commands.h"
-#include "ui/main_window.h"
-#include "ui/startup.h"
-#include "ui/main_view.h"
-#include "ui/status.h"
-#include "ui/texts.h"
+#include "ui/app/main_window.h"
+#include "ui/app/startup.h"
+#include "ui/state/app_state.h"
+#include "ui/state/commands.h"
+#include "ui/state/main_view.h"
+#include "ui/state/status.h"
+#include "ui/texts/texts.h"
 #include "win/utf.h"
 
 namespace ravel {
@@ -189,7 +189,7 @@ TEST_F(MainWindowTest, TicksFollowTheRulesAndTheSummaryFollowsTheTicks) {
   for (const auto& c : state.cats) {
     if (c->ID != "usertemp" && c->ID != "winold" && c->ID != "systemp") c->Checked = false;
   }
-  state.catModel.PublishRowsReset();
+  refreshTable(state);
   updateSummary(state);
   pump();
   EXPECT_EQ(itemText(list, u, 1), L"2.0 KB");
