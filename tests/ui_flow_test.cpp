@@ -19,6 +19,7 @@
 #include "tests/support/temp_tree.h"
 #include "tests/ui_window_fixture.h"
 #include "ui/controls/tray.h"
+#include "ui/flows/settings_commands.h"
 #include "ui/state/commands.h"
 #include "ui/state/main_view.h"
 #include "ui/state/status.h"
@@ -90,7 +91,10 @@ class FlowTest : public MainWindowTest {
 };
 
 TEST_F(FlowTest, AScanFillsTheTableRowByRowAndEndsWithItsTexts) {
-  TextRecorder status(state.statusLabel);
+  // Before the first scan nothing says "0 B": nothing has been weighed.
+  EXPECT_EQ(itemText(state.catTable, 0, 1), L"—");
+  EXPECT_EQ(textOf(state.summaryLabel), L"尚未扫描");
+  TextRecorder status(state.statusLabel), footer(state.footerLabel);
   bool sawPartialTable = false;
   ::SetFocus(state.scanButton);  // as a click on it leaves it
   runCommand(state, cmdScan);
@@ -100,12 +104,14 @@ TEST_F(FlowTest, AScanFillsTheTableRowByRowAndEndsWithItsTexts) {
   ASSERT_TRUE(pumpUntil([&] {
     // Sizes appear as each category finishes: the first row shows its size
     // while the Chrome row has not been weighed yet.
-    if (itemText(state.catTable, 0, 1) != L"0 B" && itemText(state.catTable, row("chrome"), 1) == L"0 B")
+    if (itemText(state.catTable, 0, 1) != L"—" && itemText(state.catTable, row("chrome"), 1) == L"—")
       sawPartialTable = true;
     return !state.busy;
   }));
   EXPECT_TRUE(status.saw(L"正在扫描（1/12)：用户临时文件 …"));
   EXPECT_TRUE(status.saw(L"正在扫描（12/12)：Windows.old 旧系统备份 …"));
+  EXPECT_TRUE(footer.saw(L"正在扫描 1/12 · 已找到可清理 0 B"));  // the status line follows the work
+  EXPECT_TRUE(footer.saw(L"正在扫描 12/12 · 已找到可清理 3.4 KB"));
   EXPECT_TRUE(sawPartialTable);
   EXPECT_TRUE(state.scanned);
   EXPECT_EQ(textOf(state.statusLabel), scanDoneText(2, 3500));
@@ -115,6 +121,59 @@ TEST_F(FlowTest, AScanFillsTheTableRowByRowAndEndsWithItsTexts) {
   EXPECT_FALSE(::IsWindowVisible(state.progressBar));
   EXPECT_TRUE(::IsWindowEnabled(state.scanButton));
   EXPECT_EQ(::GetFocus(), state.catTable);  // back to the table, whatever had it before
+}
+
+// Esc stops a scan: the controls come back and what was not weighed says
+// so. During a clean it asks first, and a No lets the clean go on.
+TEST_F(FlowTest, EscStopsAScanAndAsksDuringAClean) {
+  cat("chrome").buildUnits = [] {
+    ::Sleep(1500);  // long enough for the Esc to arrive while it runs
+    return std::vector<scanUnit>{};
+  };
+  runCommand(state, cmdScan);
+  ASSERT_TRUE(pumpUntil([&] { return itemText(state.catTable, 0, 1) != L"—"; }));
+  ::SendMessageW(state.mainWindow, WM_COMMAND, IDCANCEL, 0);
+  waitIdle();
+  EXPECT_FALSE(state.scanned);
+  EXPECT_EQ(textOf(state.statusLabel), L"扫描已停止");
+  EXPECT_EQ(itemText(state.catTable, row("winold"), 1), L"—");
+  EXPECT_TRUE(::IsWindowEnabled(state.scanButton));
+  EXPECT_TRUE(messages.empty());
+}
+
+// A clean made by the console shows in the window when it is next
+// activated: the rows it changed say they need weighing again; so do they
+// after the exclusions change in the settings file.
+TEST_F(FlowTest, ChangesMadeElsewhereMarkTheRowsAndTheSettingsFollow) {
+  runCommand(state, cmdScan);
+  waitIdle();
+  ASSERT_EQ(itemText(state.catTable, 0, 1), fmtSize(3000));
+  followChangesElsewhere(state);  // nothing happened elsewhere
+  pumpUntil([] { return false; }, 300);
+  EXPECT_EQ(itemText(state.catTable, 0, 1), fmtSize(3000));
+
+  appendHistory(0, 1000, L"20261215-102030");  // the console's clean
+  followChangesElsewhere(state);
+  ASSERT_TRUE(pumpUntil([&] { return itemText(state.catTable, 0, 1) == L"需重新扫描"; }));
+  runCommand(state, cmdScan);
+  waitIdle();
+  EXPECT_EQ(itemText(state.catTable, 0, 1), fmtSize(3000));
+
+  // The console turns the question off and excludes the temp folder.
+  saveSettings(settings);
+  std::unique_ptr<Settings> console = loadSettings();
+  console->ConfirmClean = false;
+  console->Exclusions.push_back(tree.path(L"Temp"));
+  saveSettings(*console);
+  followChangesElsewhere(state);
+  EXPECT_FALSE(settings.ConfirmClean.load());
+  EXPECT_EQ(settings.Exclusions, console->Exclusions);
+  EXPECT_EQ(itemText(state.catTable, 0, 1), L"需重新扫描");
+  runCommand(state, cmdScan);
+  waitIdle();
+  EXPECT_EQ(itemText(state.catTable, 0, 1), L"0 B");  // the exclusion holds
+  settings.Exclusions.clear();
+  installExclusions(settings);
 }
 
 // A category whose locations cannot be built: its scan task, or its

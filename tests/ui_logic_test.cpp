@@ -255,6 +255,7 @@ class CatModelTest : public ::testing::Test {
     c.Size = size;
     c.Count = count;
     c.Checked = c.DefaultOn && size > 0;
+    c.Weighed = true;
   }
   AppState state;
 };
@@ -265,7 +266,7 @@ TEST_F(CatModelTest, CellsBeforeAndAfterAScan) {
   for (int r = 0; r < m.RowCount(); ++r) {
     const Category& c = *state.cats[r];
     EXPECT_EQ(cellText(m.Value(r, 0)), c.Name);
-    EXPECT_EQ(cellText(m.Value(r, 1)), L"0 B");
+    EXPECT_EQ(cellText(m.Value(r, 1)), L"—");  // not weighed yet: not "0 B"
     EXPECT_EQ(cellText(m.Value(r, 2)), L"—");
     EXPECT_EQ(cellText(m.Value(r, 3)), c.Stage ? L"暂存" : L"直接");
     EXPECT_EQ(cellText(m.Value(r, 4)), c.Desc);
@@ -278,6 +279,10 @@ TEST_F(CatModelTest, CellsBeforeAndAfterAScan) {
   EXPECT_EQ(m.Value(u, 2), CellValue(int64_t{42}));
   EXPECT_EQ(cellText(m.Value(w, 1)), L"0 B");
   EXPECT_EQ(m.Value(w, 2), CellValue(int64_t{0}));  // exists, but empty: a number, not a dash
+  // Something changed what a weighed row weighs: it says so until rescanned.
+  cat("usertemp").Stale = true;
+  EXPECT_EQ(cellText(m.Value(u, 1)), L"需重新扫描");
+  EXPECT_EQ(cellText(m.Value(w, 1)), L"0 B");
   for (auto [r, col] : {std::pair{-1, 0}, {12, 0}, {0, -1}, {0, 5}}) EXPECT_EQ(m.Value(r, col), CellValue(L""));
   EXPECT_FALSE(m.Checked(-1));
   EXPECT_FALSE(m.Checked(12));

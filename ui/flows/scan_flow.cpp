@@ -45,7 +45,7 @@ void scanStopped(AppState& state) {
   refreshTable(state);
   updateSummary(state);
   setStatusText(state, kScanStoppedStatus);
-  showDefaultStatus(state);
+  showDefaultStatus(state, failureBox(state));
   focusTable(state);
 }
 
