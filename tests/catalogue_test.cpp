@@ -89,6 +89,20 @@ class CategoryScan : public ::testing::Test {
   }
 };
 
+// "打开文件位置" opens the folder that holds the most bytes, not the first.
+TEST_F(CategoryScan, ThePrimaryPathIsTheFolderHoldingTheMostBytes) {
+  t.file(L"small\\a.bin", "1");
+  t.file(L"large\\deep\\b.bin", "123456789");
+  t.file(L"file-parent\\c.dmp", "1234");
+  locations({scanUnit{t.path(L"missing")}, scanUnit{t.path(L"small")}, scanUnit{t.path(L"large")},
+             scanUnit{t.path(L"file-parent\\c.dmp"), unitFile}});
+  EXPECT_EQ(category.primaryPath(), t.path(L"large"));
+  locations({scanUnit{t.path(L"small")}, scanUnit{t.path(L"file-parent\\c.dmp"), unitFile}});
+  EXPECT_EQ(category.primaryPath(), t.path(L"file-parent"));
+  locations({scanUnit{t.path(L"missing")}});
+  EXPECT_EQ(category.primaryPath(), L"");
+}
+
 TEST_F(CategoryScan, AllLocationsMissing) {
   locations({scanUnit{t.path(L"a")}, scanUnit{t.path(L"b.dmp"), unitFile}});
   category.scan();
