@@ -116,7 +116,7 @@ bool MainWindow::create(HWND window) {
   image_ = createImageView(window, icons_.tile, kHeaderBlue);
   HWND title = label(kAppName, FontRole::title, kWhite, kHeaderBlue);
   state_.statusLabel = label(kReadyText, FontRole::window, kWhite, kHeaderBlue);
-  state_.summaryLabel = label(kNotScannedText, FontRole::summary, ::GetSysColor(COLOR_WINDOWTEXT), kSummaryBack);
+  state_.summaryLabel = label(kNothingWeighedText, FontRole::summary, ::GetSysColor(COLOR_WINDOWTEXT), kSummaryBack);
   HWND hint = label(withStagingDays(kStagingHintText).c_str(), FontRole::window, kHintText, kSummaryBack);
   TableCommands rowCommands{[this](UINT command) { runCommand(state_, command); },
                             cmdCleanRow,

@@ -19,7 +19,7 @@ void updateSummary(AppState& state) {
     ++n;
     sum += c->Size.load();
   }
-  setSummaryText(state, weighed ? summaryText(n, sum) : std::wstring(kNotScannedText));
+  setSummaryText(state, weighed ? summaryText(n, sum) : std::wstring(kNothingWeighedText));
 }
 
 void showDefaultStatus(AppState& state, FailedStep failed) {

@@ -128,7 +128,7 @@ const wchar_t kRestoreDoneTitle[] = L"恢复完成";
 const wchar_t kPurgeTitle[] = L"彻底删除";
 const wchar_t kPurgeNothingTicked[] = L"请先勾选或选中要彻底删除的批次。";
 
-const wchar_t kNotScannedText[] = L"尚未扫描";
+const wchar_t kNothingWeighedText[] = L"尚未扫描";
 const wchar_t kNotWeighedText[] = L"—";
 const wchar_t kNeedsRescanText[] = L"需重新扫描";
 const wchar_t kScanStoppedStatus[] = L"扫描已停止";

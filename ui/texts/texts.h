@@ -55,7 +55,7 @@ extern const wchar_t kClearHistoryText[], kHelpText[], kAboutText[];
 std::wstring summaryText(int64_t ticked, int64_t bytes);
 // The band before any row is weighed ("尚未扫描"); a size cell not weighed
 // yet ("—"), and one to weigh again ("需重新扫描").
-extern const wchar_t kNotScannedText[], kNotWeighedText[], kNeedsRescanText[];
+extern const wchar_t kNothingWeighedText[], kNotWeighedText[], kNeedsRescanText[];
 // The status after Esc stopped a scan ("扫描已停止"), and the question Esc
 // asks during a clean.
 extern const wchar_t kScanStoppedStatus[], kStopCleanQuestion[];
