@@ -184,7 +184,8 @@ TEST_F(StagingDialogTest, WithNothingTickedTheHighlightedBatchIsTheOne) {
   test::stageBatch(L"20261215-100000", "2026-12-15T10:00:00+08:00", {{a, "alpha"}});
   test::stageBatch(L"20261215-110000", "2026-12-15T11:00:00+08:00", {{tree.path(L"orig\\b.txt"), "bravo!"}});
   openDialog();
-  ListView_SetItemState(table, 1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  ::SetFocus(table);
+  press(table, VK_END);  // the older batch, highlighted
   answer = IDNO;
   click(purge);
   ASSERT_EQ(messages.size(), 1u);

@@ -76,8 +76,12 @@ class StagingDialog : public OwnedDialog {
   // The step of a task of this dialog that threw: the buttons come back,
   // the list is read again when `readAgain`, and a box says what failed.
   std::function<void(const std::wstring&)> failedStep(bool readAgain) const;
-  // The row the list highlights, or -1.
-  int highlightedRow() const { return ListView_GetNextItem(table_->window(), -1, LVNI_SELECTED); }
+  // The row the list highlights (selected, else the one with the focus
+  // mark), or -1.
+  int highlightedRow() const {
+    const int selected = ListView_GetNextItem(table_->window(), -1, LVNI_SELECTED);
+    return selected >= 0 ? selected : ListView_GetNextItem(table_->window(), -1, LVNI_FOCUSED);
+  }
   void restoreSelected();
   void purgeSelected();
 

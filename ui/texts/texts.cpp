@@ -199,7 +199,7 @@ std::wstring confirmCleanText(const std::vector<CleanRowFacts>& rows) {
   std::wstring text = L"将清理已选的 " + std::to_wstring(rows.size()) + L" 类，约 " + fmtSize(bytes) + L"。\n";
   if (staged) text += L"\n「暂存」类文件先移入暂存区（保留 7 天，可恢复）。";
   if (!caches.empty()) text += L"\n" + caches + L"是系统可再生的缓存，会直接删除。";
-  if (!forGood.empty()) text += L"\n" + forGood;
+  if (!forGood.empty()) text += (staged || !caches.empty() ? L"\n" : L"") + forGood;  // a blank line before
   return withStagingDays(text + L"\n\n继续吗？");
 }
 
