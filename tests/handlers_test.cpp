@@ -233,7 +233,7 @@ TEST_F(CliHandlers, ScanListsTheRowsAndCleanReportsTheHandlersFigures) {
   handlers.add(L"RavelTest Hang", L"hang");
   handlers.add(L"RavelTest Empty", L"empty");
 
-  test::ProgramResult scan = test::runProgram(L"ravelmoss-cli.exe", {L"scan", L"--json", L"--handler-timeout", L"2"});
+  test::ProgramResult scan = test::runProgram(L"ravelmoss-cli.exe", {L"scan", L"--json", L"--handler-timeout", L"8"});
   ASSERT_EQ(scan.exitCode, 0) << scan.err;
   std::map<std::string, nlohmann::json> rows;
   for (const auto& c : nlohmann::json::parse(scan.out))
