@@ -35,7 +35,7 @@ const Case kCases[] = {
     {{L"preview"}, 2, "", "ravelmoss-cli: missing category id\n"},
     {{L"preview", L"nosuch"}, 2, "",
      "unknown category nosuch (known: usertemp, systemp, winupdate, recycle, thumbcache, chrome, edge, syslogs, "
-     "delivery, devcache, wechat, winold)\n"},
+     "delivery, devcache, wechat, winold, olddownloads, oldchatfiles, duplicates, oldrecycle)\n"},
     {{L"preview", L"usertemp", L"chrome"}, 2, "", "unexpected argument chrome (one category id only)\n"},
     {{L"clean"}, 2, "", "missing category id (or --recommended)\n"},
     {{L"clean", L"nosuch", L"--yes"}, 2, "", "unknown category nosuch (known: usertemp, "},

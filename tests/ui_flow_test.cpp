@@ -104,8 +104,8 @@ TEST_F(FlowTest, AScanFillsTheTableRowByRowAndEndsWithItsTexts) {
       sawPartialTable = true;
     return !state.busy;
   }));
-  EXPECT_TRUE(status.saw(L"正在扫描（1/12)：用户临时文件 …"));
-  EXPECT_TRUE(status.saw(L"正在扫描（12/12)：Windows.old 旧系统备份 …"));
+  EXPECT_TRUE(status.saw(L"正在扫描（1/16)：用户临时文件 …"));
+  EXPECT_TRUE(status.saw(L"正在扫描（12/16)：Windows.old 旧系统备份 …"));
   EXPECT_TRUE(sawPartialTable);
   EXPECT_TRUE(state.scanned);
   EXPECT_EQ(textOf(state.statusLabel), scanDoneText(2, 3500));
