@@ -78,6 +78,11 @@ bool confirmOnConsole(const CategoryList& cats) {
   out("Ravelmoss will clean:\n");
   for (const auto& c : cats) {
     if (!c->Checked) continue;
+    // A handler reports bytes only, and deletes what it cleans itself.
+    if (c->outside) {
+      out("  " + narrow(c->Name) + " (" + c->ID + "): " + narrow(fmtSize(c->Size)) + ", cleaned by Windows' own handler\n");
+      continue;
+    }
     out("  " + narrow(c->Name) + " (" + c->ID + "): " + narrow(fmtSize(c->Size)) + ", " + std::to_string(c->Count.load()) +
         " files, " + (c->Stage ? "staged for " + std::to_string(stagingDays()) + " days" : std::string("deleted")) + "\n");
   }

@@ -108,12 +108,10 @@ TEST_F(FlowTest, AScanFillsTheTableRowByRowAndEndsWithItsTexts) {
       sawPartialTable = true;
     return !state.busy;
   }));
-  const int n = static_cast<int>(state.cats.size());
-  EXPECT_TRUE(status.saw(scanProgressText(1, n, L"用户临时文件")));
-  EXPECT_TRUE(status.saw(scanProgressText(n, n, state.cats.back()->Name)));
-  EXPECT_TRUE(footer.saw(scanFooterText(1, n, 0)));  // the status line follows the work
-  EXPECT_TRUE(footer.saw(scanFooterText(n, n, 3500)));
-  EXPECT_EQ(scanFooterText(3, 16, 3500), L"正在扫描 3/16 · 已找到可清理 3.4 KB");
+  EXPECT_TRUE(status.saw(L"正在扫描（1/16)：用户临时文件 …"));
+  EXPECT_TRUE(status.saw(L"正在扫描（12/16)：Windows.old 旧系统备份 …"));
+  EXPECT_TRUE(footer.saw(L"正在扫描 1/16 · 已找到可清理 0 B"));  // the status line follows the work
+  EXPECT_TRUE(footer.saw(L"正在扫描 16/16 · 已找到可清理 3.4 KB"));
   EXPECT_TRUE(sawPartialTable);
   EXPECT_TRUE(state.scanned);
   EXPECT_EQ(textOf(state.statusLabel), scanDoneText(2, 3500));

@@ -115,7 +115,7 @@ TEST_F(MainWindowTest, MenusAndCheckMarks) {
   using Texts = std::vector<std::wstring>;
   EXPECT_EQ(texts(bar), (Texts{L"文件", L"设置", L"帮助"}));
   EXPECT_EQ(texts(::GetSubMenu(bar, 0)),
-            (Texts{L"开始扫描\tF5", L"智能清理", L"开始清理", L"—", L"暂存区", L"打开数据文件夹", L"—", L"退出"}));
+            (Texts{L"开始扫描\tF5", L"智能清理", L"开始清理", L"—", L"暂存区", L"空间分析…", L"打开数据文件夹", L"—", L"退出"}));
   EXPECT_EQ(texts(::GetSubMenu(bar, 1)), (Texts{L"开机自启动", L"最小化到系统托盘", L"—", L"清理前确认",
                                                L"跳过最近 24 小时文件", L"暂存区到期自动清理", L"定期清理…",
                                                L"导入清理规则（winapp2.ini）…", L"排除的位置…", L"旧文件的天数…", L"—",

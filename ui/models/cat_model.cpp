@@ -31,7 +31,8 @@ Category* categoryAtRow(const AppState& state, int row) {
 int CatModel::RowCount() const { return static_cast<int>(state_.cats.size()) + (headingRow() >= 0 ? 1 : 0); }
 
 CellValue CatModel::Value(int row, int col) const {
-  if (row == headingRow()) return std::wstring(col == 0 ? kHandlerGroupText : L"");
+  // With no handler rows the heading row is -1, which is also "no row".
+  if (row >= 0 && row == headingRow()) return std::wstring(col == 0 ? kHandlerGroupText : L"");
   const Category* c = categoryAt(row);
   if (!c) return std::wstring();
   switch (col) {
@@ -61,7 +62,7 @@ bool CatModel::Enabled(int row) const {
   return c && !c->Disabled.load();
 }
 
-bool CatModel::Checkable(int row) const { return row != headingRow(); }
+bool CatModel::Checkable(int row) const { return categoryAt(row) != nullptr; }
 
 bool CatModel::Checked(int row) const {
   const Category* c = categoryAt(row);
