@@ -251,6 +251,17 @@ TEST_F(MainWindowTest, BusyLocksTheButtonsAndShowsTheProgressBar) {
     EXPECT_TRUE(::IsWindowEnabled(b));
   }
   EXPECT_EQ(rectIn(window, state.catTable).bottom, tableIdle.bottom);
+
+  // The same while the window is hidden in the tray: back on screen, the
+  // table reaches down to the buttons again, with no blank band between.
+  ::ShowWindow(window, SW_HIDE);
+  setBusy(state, true);
+  pump();
+  setBusy(state, false);
+  pump();
+  ::ShowWindow(window, SW_SHOW);
+  pump();
+  EXPECT_EQ(rectIn(window, state.catTable).bottom, tableIdle.bottom);
 }
 
 // The layout in 96-dpi units, scaled: at 100 % and at 150 %.

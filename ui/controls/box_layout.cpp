@@ -129,8 +129,11 @@ void Box::place(const RECT& rect, unsigned dpi, HDWP& positions, std::vector<Pai
     if (item.box) {
       item.box->place(r, dpi, positions, painted);
     } else if (item.widget && positions) {
+      // No copied bits: a widget moved before it has painted (the table
+      // when the drive band appears at start) would otherwise keep the
+      // pixels of whatever stood at its old place as its own.
       positions = ::DeferWindowPos(positions, item.widget, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                                   SWP_NOZORDER | SWP_NOACTIVATE);
+                                   SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
     }
     pos += s.size + dip(spacing_, dpi);
   }

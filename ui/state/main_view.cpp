@@ -22,7 +22,10 @@ void setMarquee(HWND bar, bool on) {
 
 // The bar takes room in the layout only while it shows.
 void showBar(HWND bar, bool show) {
-  bool shown = ::IsWindowVisible(bar);
+  // The bar's own style, not IsWindowVisible: in the tray the window is
+  // hidden, which hides the bar too, and a bar hidden then would keep its
+  // room as a blank band when the window comes back.
+  bool shown = (::GetWindowLongPtrW(bar, GWL_STYLE) & WS_VISIBLE) != 0;
   ::ShowWindow(bar, show ? SW_SHOW : SW_HIDE);
   if (shown == show) return;
   if (HWND parent = ::GetParent(bar)) ::SendMessageW(parent, kRelayoutMessage, 0, 0);
