@@ -189,7 +189,7 @@ RestoreCounts restoreBatch(batchManifest& manifest, const EntryChoice& chosen) {
   if (!isPlainBatchId(manifest.ID)) {
     // Its staging folder cannot be named: none of its staged files is ours.
     for (const batchEntry& entry : manifest.Entries)
-      if (!chosen || chosen(entry)) counts.skip(RestoreSkip::stagedMissing);
+      if (!chosen || chosen(entry)) counts.skipEntry(entry.Orig, entry.Size, RestoreSkip::stagedMissing);
     return counts;
   }
   std::vector<batchEntry> kept;
@@ -201,7 +201,7 @@ RestoreCounts restoreBatch(batchManifest& manifest, const EntryChoice& chosen) {
       if (chosen && !chosen(entry)) {
         kept.push_back(std::move(entry));
       } else if (const std::optional<RestoreSkip> why = restorer.restore(entry)) {
-        counts.skip(*why);
+        counts.skipEntry(entry.Orig, entry.Size, *why);
         kept.push_back(std::move(entry));
       } else {
         ++counts.restored;

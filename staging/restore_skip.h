@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "win/error.h"
 
@@ -32,20 +33,35 @@ const wchar_t* restoreSkipText(RestoreSkip why);
 // file is told apart by the caller, who knows which side was missing.
 RestoreSkip restoreSkipFor(const Error& error);
 
+// An entry a restore left in its batch: where it belongs, and why.
+struct SkippedEntry {
+  std::wstring Orig;
+  int64_t Size = 0;
+  RestoreSkip Why = RestoreSkip::other;
+};
+
 struct RestoreCounts {
   int64_t restored = 0;
   int64_t skipped = 0;                                  // the sum over every reason
   std::array<int64_t, kRestoreSkipKinds> skippedFor{};  // indexed by RestoreSkip
+  // Each entry skipped, in the batch's order, so that the window can list
+  // them ("查看跳过的文件").
+  std::vector<SkippedEntry> skippedEntries;
 
   void skip(RestoreSkip why, int64_t n = 1) {
     skipped += n;
     skippedFor[static_cast<size_t>(why)] += n;
+  }
+  void skipEntry(const std::wstring& orig, int64_t size, RestoreSkip why) {
+    skip(why);
+    skippedEntries.push_back({orig, size, why});
   }
   int64_t skippedBecause(RestoreSkip why) const { return skippedFor[static_cast<size_t>(why)]; }
   RestoreCounts& operator+=(const RestoreCounts& other) {
     restored += other.restored;
     skipped += other.skipped;
     for (size_t i = 0; i < kRestoreSkipKinds; ++i) skippedFor[i] += other.skippedFor[i];
+    skippedEntries.insert(skippedEntries.end(), other.skippedEntries.begin(), other.skippedEntries.end());
     return *this;
   }
 };

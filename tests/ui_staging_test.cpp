@@ -13,6 +13,7 @@
 #include "tests/support/staged_batch.h"
 #include "tests/support/temp_tree.h"
 #include "tests/ui_window_fixture.h"
+#include "ui/dialogs/entry_list_dialog.h"
 #include "ui/dialogs/staging_dialog.h"
 #include "ui/texts/texts.h"
 
@@ -28,6 +29,13 @@ class StagingDialogTest : public MainWindowTest {
   void SetUp() override {
     MainWindowTest::SetUp();
     recordMessages();
+    // A file list shown modally: its title is recorded, `onList` drives
+    // it, and it closes.
+    state.entryListShown = [this](HWND list) {
+      listsShown.push_back(textOf(list));
+      if (onList) onList(list);
+      if (::IsWindow(list)) ::SendMessageW(list, WM_CLOSE, 0, 0);
+    };
     open();
   }
   void TearDown() override {
@@ -61,6 +69,8 @@ class StagingDialogTest : public MainWindowTest {
   void click(HWND button) { ::SendMessageW(button, BM_CLICK, 0, 0); }
 
   HWND dialog = nullptr, table = nullptr, summary = nullptr, restore = nullptr, purge = nullptr, close = nullptr;
+  std::vector<std::wstring> listsShown;
+  std::function<void(HWND list)> onList;
 };
 
 TEST_F(StagingDialogTest, ListsEveryBatchNewestFirstWithItsCells) {
@@ -205,11 +215,66 @@ TEST_F(StagingDialogTest, ARestoreIntoOccupiedPlacesKeepsTheBatch) {
   clickCheckBox(table, 0);
   click(restore);
   ASSERT_TRUE(pumpDialogUntil([&] { return !messages.empty(); }));
-  EXPECT_EQ(messages[0].text, L"已恢复 0 个文件，跳过 1 个：原位置已有文件 1 个。");
+  EXPECT_EQ(messages[0].text, L"已恢复 0 个文件，跳过 1 个：原位置已有文件 1 个。\n\n查看跳过的文件？");
+  EXPECT_EQ(messages[0].style, UINT(MB_YESNO | MB_ICONINFORMATION));
+  EXPECT_EQ(listsShown, std::vector<std::wstring>{L"跳过的文件"});  // the Yes listed them
   EXPECT_EQ(test::readFile(a), "someone else's");
   ASSERT_EQ(ListView_GetItemCount(table), 1);
   EXPECT_EQ(itemText(table, 0, 2), L"1");
   EXPECT_FALSE(itemChecked(table, 0));
+}
+
+// "查看文件…" lists the highlighted batch's files with their places,
+// sizes and categories. The files selected there are restored alone: the
+// others stay in the batch, and so does one whose place is taken, which
+// the restore's "查看跳过的文件" lists with why.
+TEST_F(StagingDialogTest, ABatchsFilesAreListedAndChosenOnesRestoredAlone) {
+  const std::wstring a = tree.path(L"orig\\a.txt"), b = tree.path(L"orig\\sub\\b.txt"), c = tree.path(L"orig\\c.txt");
+  test::stageBatch(L"20261215-100000", "2026-12-15T10:00:00+08:00", {{a, "alpha"}, {b, "bravo!"}, {c, "charlie"}});
+  test::writeFile(c, "someone else's");
+  openDialog();
+  ::SetFocus(table);
+  press(table, VK_HOME);
+  std::vector<std::vector<std::wstring>> skippedRows;
+  bool listed = false;
+  onList = [&](HWND list) {
+    HWND rows = ::GetDlgItem(list, kEntryListId);
+    if (textOf(list) == L"跳过的文件") {  // the restore's skipped files, opened from its result
+      for (int r = 0; r < ListView_GetItemCount(rows); ++r)
+        skippedRows.push_back({itemText(rows, r, 0), itemText(rows, r, 1), itemText(rows, r, 2)});
+      return;
+    }
+    EXPECT_EQ(textOf(list), L"暂存批次 2026-12-15 10:00:00 的文件");
+    ASSERT_EQ(ListView_GetItemCount(rows), 3);
+    EXPECT_EQ(itemText(rows, 1, 0), b);
+    EXPECT_EQ(itemText(rows, 1, 1), L"6 B");
+    EXPECT_EQ(itemText(rows, 1, 2), L"用户临时文件");  // TEMP holds its place
+    HWND restoreChosen = ::GetDlgItem(list, kEntryActionButtonId);
+    answer = IDOK;
+    click(restoreChosen);  // nothing selected yet
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, L"请先在列表中选中要恢复的文件（可按住 Ctrl 或 Shift 多选）。");
+    for (int r : {0, 2}) ListView_SetItemState(rows, r, LVIS_SELECTED, LVIS_SELECTED);
+    answer = IDYES;  // to the result's question: list what was skipped
+    click(restoreChosen);
+    ASSERT_TRUE(pumpUntil([&] { return messages.size() == 2; }));
+    EXPECT_EQ(messages[1].text, L"已恢复 1 个文件，跳过 1 个：原位置已有文件 1 个。\n\n查看跳过的文件？");
+    // The list now holds what stays in the batch: b, never chosen, and c.
+    ASSERT_EQ(ListView_GetItemCount(rows), 2);
+    EXPECT_EQ(itemText(rows, 0, 0), b);
+    EXPECT_EQ(itemText(rows, 1, 0), c);
+    listed = true;
+  };
+  click(::GetDlgItem(dialog, kViewFilesButtonId));
+  ASSERT_TRUE(pumpDialogUntil([&] { return listed; }));
+  EXPECT_EQ(skippedRows, (std::vector<std::vector<std::wstring>>{{c, L"7 B", L"原位置已有文件"}}));
+  EXPECT_EQ(test::readFile(a), "alpha");
+  EXPECT_FALSE(test::pathExists(b));
+  EXPECT_EQ(test::readFile(c), "someone else's");
+  ASSERT_TRUE(pumpDialogUntil([&] { return itemText(table, 0, 2) == L"2"; }));  // the batch keeps the other two
+  const std::vector<batchManifest> left = loadManifests();
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].Entries.size(), 2u);
 }
 
 TEST_F(StagingDialogTest, PurgeAsksFirstAndNoChangesNothing) {

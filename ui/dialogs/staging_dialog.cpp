@@ -2,14 +2,17 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <vector>
 
 #include "desktop/dpi.h"
+#include "engine/category_locator.h"
 #include "settings/event_texts.h"
 #include "staging/running_batch.h"
 #include "staging/staging_ops.h"
@@ -17,6 +20,7 @@
 #include "ui/controls/check_table.h"
 #include "ui/controls/message_box.h"
 #include "ui/controls/owned_window.h"
+#include "ui/dialogs/entry_list_dialog.h"
 #include "ui/dialogs/modal_loop.h"
 #include "ui/dialogs/owned_dialog.h"
 #include "ui/models/batch_model.h"
@@ -43,6 +47,37 @@ std::vector<batchManifest> loadBatches() {
   std::erase_if(batches, [](const batchManifest& b) { return batchIsRunning(b.ID); });
   return batches;
 }
+
+// The restore's result over `owner`; when files were skipped, Yes to its
+// question lists them, each with why.
+void showRestoreResult(AppState& state, HWND owner, const RestoreCounts& counts) {
+  const bool listed = !counts.skippedEntries.empty();
+  const UINT style = (listed ? MB_YESNO : MB_OK) | MB_ICONINFORMATION;
+  if (showMessage(state, owner, restoreDoneAskingText(counts), kRestoreDoneTitle, style) != IDYES || !listed) return;
+  EntryListSpec spec;
+  spec.title = kSkippedFilesTitle;
+  spec.columns = {kSkippedFileColumnTitles[0], kSkippedFileColumnTitles[1], kSkippedFileColumnTitles[2]};
+  spec.summary = skippedFilesSummaryText(static_cast<int64_t>(counts.skippedEntries.size()));
+  for (const SkippedEntry& e : counts.skippedEntries) spec.rows.push_back({e.Orig, e.Size, restoreSkipText(e.Why)});
+  showEntryList(state, owner, std::move(spec));
+}
+
+// A batch as its file list shows it: the entries still in it, and the
+// category each original place belongs to, found once on a task.
+struct ListedBatch {
+  batchManifest batch;
+  std::map<std::wstring, std::wstring> categoryOf;  // by original path
+  std::vector<EntryRow> rows() const {
+    std::vector<EntryRow> out;
+    out.reserve(batch.Entries.size());
+    for (const batchEntry& e : batch.Entries) {
+      const auto found = categoryOf.find(e.Orig);
+      out.push_back({e.Orig, e.Size, found == categoryOf.end() || found->second.empty() ? kUnknownCategoryText : found->second});
+    }
+    return out;
+  }
+  std::wstring summary() const { return batchFilesSummaryText(static_cast<int64_t>(batch.Entries.size()), batch.totalSize()); }
+};
 
 class StagingDialog;
 
@@ -84,11 +119,13 @@ class StagingDialog : public OwnedDialog {
   }
   void restoreSelected();
   void purgeSelected();
+  void viewFiles();
+  void filesListed(std::shared_ptr<ListedBatch> listed);
 
   AppState& state_;
   std::shared_ptr<DialogLink> link_;
   HWND summary_ = nullptr;
-  HWND restore_ = nullptr, purge_ = nullptr, close_ = nullptr;
+  HWND restore_ = nullptr, purge_ = nullptr, view_ = nullptr, close_ = nullptr;
   BatchModel model_;
 };
 
@@ -104,12 +141,13 @@ bool StagingDialog::create() {
   table_ = std::make_unique<CheckTable>(window, kBatchTableId, model_, batchColumns());
   restore_ = button(kRestoreButton, kRestoreButtonId, [this] { restoreSelected(); });
   purge_ = button(kPurgeButton, kPurgeButtonId, [this] { purgeSelected(); });
+  view_ = button(kViewFilesButton, kViewFilesButtonId, [this] { viewFiles(); });
   close_ = button(kCloseButton, kCloseButtonId, [this] { close(); });
-  if (!summary_ || !table_->window() || !restore_ || !purge_ || !close_) return false;
+  if (!summary_ || !table_->window() || !restore_ || !purge_ || !view_ || !close_) return false;
   useWindowFontFor({summary_, table_->window()});
 
   auto buttons = std::make_unique<Box>(Box::horizontal, Margins{}, 6);
-  for (HWND b : {restore_, purge_, close_}) buttons->add(b, [](unsigned) { return SIZE{0, 0}; }, {.stretch = 1, .minHeight = 36});
+  for (HWND b : {restore_, purge_, view_, close_}) buttons->add(b, [](unsigned) { return SIZE{0, 0}; }, {.stretch = 1, .minHeight = 36});
   layout_ = std::make_unique<Box>(Box::vertical, Margins{9, 9, 9, 9}, 6);
   layout_->add(summary_, textHint(summary_));
   layout_->add(table_->window(), [](unsigned dpi) { return SIZE{dip(400, dpi), dip(120, dpi)}; },
@@ -208,8 +246,9 @@ void StagingDialog::setWorking(bool working) {
   HWND focus = ::GetFocus();
   ::EnableWindow(restore_, !working);
   ::EnableWindow(purge_, !working);
+  ::EnableWindow(view_, !working);
   // A disabled button cannot keep the keyboard focus: the table takes it.
-  if (working && (focus == restore_ || focus == purge_)) ::SetFocus(table_->window());
+  if (working && (focus == restore_ || focus == purge_ || focus == view_)) ::SetFocus(table_->window());
 }
 
 void StagingDialog::restoreSelected() {
@@ -225,15 +264,14 @@ void StagingDialog::restoreSelected() {
     std::vector<batchManifest> batches = loadBatches();
     state.queue.post([&state, link, total, batches = std::move(batches)]() mutable {
       if (total.restored > 0) markRowsStale(state);  // the files are back where the rows weigh
-      const std::wstring text = restoreDoneText(total);
       StagingDialog* dialog = link->dialog;
       if (!dialog) {  // closed meanwhile: the result is still the user's to know
-        showMessage(state, text, kRestoreDoneTitle, MB_OK | MB_ICONINFORMATION);
+        showRestoreResult(state, state.mainWindow, total);
         return;
       }
       dialog->setWorking(false);
       dialog->loaded(std::move(batches));
-      showMessage(state, dialog->window_, text, kRestoreDoneTitle, MB_OK | MB_ICONINFORMATION);
+      showRestoreResult(state, dialog->window_, total);
     });
   }, failedStep(/*readAgain=*/true));
 }
@@ -263,6 +301,74 @@ void StagingDialog::purgeSelected() {
       }
     });
   }, failedStep(/*readAgain=*/true));
+}
+
+// The highlighted batch's files, each with its category, in a list where
+// chosen ones are restored alone. The categories' places are resolved on
+// a task (file work); the batch as loaded is what is listed.
+void StagingDialog::viewFiles() {
+  const int row = highlightedRow();
+  if (row < 0 || static_cast<size_t>(row) >= model_.rows().size()) {
+    showMessage(state_, window_, kViewFilesNothingChosen, kViewFilesButton, MB_OK | MB_ICONINFORMATION);
+    return;
+  }
+  auto listed = std::make_shared<ListedBatch>();
+  listed->batch = model_.rows()[static_cast<size_t>(row)];
+  std::vector<const Category*> cats;  // retired rows stay alive: the pointers hold
+  for (const auto& c : state_.cats) cats.push_back(c.get());
+  setWorking(true);
+  startTask(state_.queue, [&state = state_, link = link_, listed, cats = std::move(cats)] {
+    const CategoryLocator locator(cats);
+    for (const batchEntry& e : listed->batch.Entries)
+      if (!listed->categoryOf.contains(e.Orig)) listed->categoryOf.emplace(e.Orig, locator.nameOf(e.Orig));
+    state.queue.post([link, listed] {
+      if (StagingDialog* dialog = link->dialog) dialog->filesListed(listed);
+    });
+  }, failedStep(/*readAgain=*/false));
+}
+
+void StagingDialog::filesListed(std::shared_ptr<ListedBatch> listed) {
+  setWorking(false);
+  EntryListSpec spec;
+  spec.title = batchFilesTitle(listed->batch.CreatedAt);
+  spec.columns = {kBatchFileColumnTitles[0], kBatchFileColumnTitles[1], kBatchFileColumnTitles[2]};
+  spec.summary = listed->summary();
+  spec.rows = listed->rows();
+  spec.actionText = kRestoreChosenButton;
+  spec.action = [&state = state_, link = link_, listed](const std::vector<size_t>& chosen, HWND list) {
+    if (chosen.empty()) {
+      showMessage(state, list, kRestoreNoFileChosen, kRestoreTitle, MB_OK | MB_ICONINFORMATION);
+      return;
+    }
+    // The rows are the batch's entries in order: a row picks its entry's
+    // staged file, which no other entry shares.
+    auto picked = std::make_shared<std::vector<std::wstring>>();
+    for (size_t i : chosen)
+      if (i < listed->batch.Entries.size()) picked->push_back(listed->batch.Entries[i].Staged);
+    ::EnableWindow(::GetDlgItem(list, kEntryActionButtonId), FALSE);
+    startTask(state.queue, [&state, link, listed, picked, list] {
+      batchManifest batch = listed->batch;
+      const RestoreCounts counts = restoreBatchLogged(batch, [&](const batchEntry& e) {
+        return std::find(picked->begin(), picked->end(), e.Staged) != picked->end();
+      });
+      state.queue.post([&state, link, listed, list, counts, batch = std::move(batch)]() mutable {
+        if (counts.restored > 0) markRowsStale(state);  // the files are back where the rows weigh
+        listed->batch = std::move(batch);
+        if (StagingDialog* dialog = link->dialog) dialog->reload();
+        const bool open = ::IsWindow(list);
+        if (open) {
+          setEntryRows(list, listed->summary(), listed->rows());
+          ::EnableWindow(::GetDlgItem(list, kEntryActionButtonId), TRUE);
+        }
+        showRestoreResult(state, open ? list : state.mainWindow, counts);
+      });
+    }, [&state, list](const std::wstring& what) {
+      if (::IsWindow(list)) ::EnableWindow(::GetDlgItem(list, kEntryActionButtonId), TRUE);
+      showMessage(state, ::IsWindow(list) ? list : state.mainWindow, taskFailedText(what), kRestoreTitle,
+                  MB_OK | MB_ICONERROR);
+    });
+  };
+  showEntryList(state_, window_, std::move(spec));
 }
 
 }  // namespace

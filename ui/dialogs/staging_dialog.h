@@ -24,6 +24,7 @@ bool handleStagingKeys(HWND dialog, MSG& msg);
 // The command ids of the dialog's buttons; "关闭" is the cancel button.
 constexpr UINT kRestoreButtonId = 101;
 constexpr UINT kPurgeButtonId = 102;
+constexpr UINT kViewFilesButtonId = 103;  // "查看文件…": the highlighted batch's files
 constexpr UINT kCloseButtonId = IDCANCEL;
 constexpr UINT kBatchTableId = 100;
 

@@ -122,6 +122,9 @@ struct TestSeams {
   // Runs on the staging dialog's load task before it reads the batches
   // (tests hold a load there to make it slow).
   std::function<void()> stagingLoading;
+  // Runs once a modal file list (ui/dialogs/entry_list_dialog.h) shows,
+  // before its loop: tests drive the list there and close it.
+  std::function<void(HWND list)> entryListShown;
 };
 
 // The window program's state: the session, the main window's view and the

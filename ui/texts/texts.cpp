@@ -262,6 +262,32 @@ std::wstring restoreDoneText(const RestoreCounts& counts) {
   return text + L"。";
 }
 
+std::wstring restoreDoneAskingText(const RestoreCounts& counts) {
+  std::wstring text = restoreDoneText(counts);
+  if (!counts.skippedEntries.empty()) text += L"\n\n查看跳过的文件？";
+  return text;
+}
+
+const wchar_t kViewFilesButton[] = L"查看文件…";
+const wchar_t kViewFilesNothingChosen[] = L"请先选中要查看的批次。";
+const wchar_t* const kBatchFileColumnTitles[3] = {L"原位置", L"大小", L"类别"};
+const wchar_t* const kSkippedFileColumnTitles[3] = {L"原位置", L"大小", L"跳过原因"};
+const wchar_t kRestoreChosenButton[] = L"恢复所选文件";
+const wchar_t kRestoreNoFileChosen[] = L"请先在列表中选中要恢复的文件（可按住 Ctrl 或 Shift 多选）。";
+const wchar_t kSkippedFilesTitle[] = L"跳过的文件";
+const wchar_t kUnknownCategoryText[] = L"—";
+
+std::wstring batchFilesTitle(const LocalTime& time) { return L"暂存批次 " + batchTimeText(time) + L" 的文件"; }
+
+std::wstring batchFilesSummaryText(int64_t files, int64_t bytes) {
+  return format(L"共 %lld 个文件 · %ls。选中文件（可多选）后按「恢复所选文件」只恢复它们，其余留在批次里。", ll(files),
+                fmtSize(bytes).c_str());
+}
+
+std::wstring skippedFilesSummaryText(int64_t files) {
+  return format(L"以下 %lld 个文件未能恢复，仍留在暂存区里。", ll(files));
+}
+
 std::wstring purgeQuestionText(int64_t batches, int64_t files, int64_t bytes) {
   return format(L"确定彻底删除所选的 %lld 个批次吗？\n共 %lld 个文件（%ls）将永久删除，不可恢复。", ll(batches),
                 ll(files), fmtSize(bytes).c_str());

@@ -167,8 +167,26 @@ std::wstring stagingSummaryText(int64_t batches, int64_t files, int64_t bytes);
 // "已恢复 28 个文件，跳过 3 个：原位置已有文件 2 个；不在可恢复的位置 1 个。",
 // the skipped files counted by reason ("已恢复 2 个文件，跳过 0 个。" when none).
 std::wstring restoreDoneText(const RestoreCounts& counts);
+// The same, with "\n\n查看跳过的文件？" when the skipped files can be listed.
+std::wstring restoreDoneAskingText(const RestoreCounts& counts);
 // The question before deleting batches for good.
 std::wstring purgeQuestionText(int64_t batches, int64_t files, int64_t bytes);
+
+// A batch's file list ("查看文件…") and the list of files a restore skipped.
+extern const wchar_t kViewFilesButton[];          // "查看文件…"
+extern const wchar_t kViewFilesNothingChosen[];   // no batch highlighted
+extern const wchar_t* const kBatchFileColumnTitles[3];    // "原位置", "大小", "类别"
+extern const wchar_t* const kSkippedFileColumnTitles[3];  // "原位置", "大小", "跳过原因"
+extern const wchar_t kRestoreChosenButton[];      // "恢复所选文件"
+extern const wchar_t kRestoreNoFileChosen[];      // nothing selected in the list
+extern const wchar_t kSkippedFilesTitle[];        // "跳过的文件"
+extern const wchar_t kUnknownCategoryText[];      // a staged file no category holds
+// "暂存批次 2026-12-15 10:00:00 的文件"
+std::wstring batchFilesTitle(const LocalTime& time);
+// "共 3 个文件 · 5.0 KB。选中文件（可多选）后按「恢复所选文件」只恢复它们，其余留在批次里。"
+std::wstring batchFilesSummaryText(int64_t files, int64_t bytes);
+// "以下 3 个文件未能恢复，仍留在暂存区里。"
+std::wstring skippedFilesSummaryText(int64_t files);
 // A batch's cells: its time as the manifest records it, "yyyy-mm-dd
 // hh:mm:ss", and its drives joined by "、".
 std::wstring batchTimeText(const LocalTime& time);

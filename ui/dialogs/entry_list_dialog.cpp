@@ -1,0 +1,157 @@
+#include "ui/dialogs/entry_list_dialog.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "common/fmt_size.h"
+#include "desktop/dpi.h"
+#include "ui/controls/box_layout.h"
+#include "ui/controls/fonts.h"
+#include "ui/controls/message_box.h"
+#include "ui/controls/owned_window.h"
+#include "ui/dialogs/modal_loop.h"
+#include "ui/dialogs/owned_dialog.h"
+#include "ui/state/app_state.h"
+#include "ui/texts/texts.h"
+
+namespace ravel {
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"RavelmossEntryListDialog";
+constexpr int kWidth = 860, kHeight = 520;        // as placed at opening
+constexpr int kMinWidth = 560, kMinHeight = 360;  // the least it can be sized to
+// The columns after the path, 96-dpi units; the path takes the rest.
+constexpr int kColumnWidths[] = {0, 90, 210};
+
+class EntryListDialog : public OwnedDialog {
+ public:
+  EntryListDialog(HWND owner, EntryListSpec spec) : OwnedDialog(owner, {kMinWidth, kMinHeight}), spec_(std::move(spec)) {}
+
+  void setRows(std::wstring summary, std::vector<EntryRow> rows) {
+    spec_.summary = std::move(summary);
+    spec_.rows = std::move(rows);
+    ListView_SetItemState(list_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_SetItemCountEx(list_, static_cast<int>(spec_.rows.size()), 0);
+    ::InvalidateRect(list_, nullptr, FALSE);
+    ::SetWindowTextW(summary_, spec_.summary.c_str());
+  }
+
+ private:
+  bool create() override;
+  std::optional<LRESULT> notify(const NMHDR& header) override;
+  HWND mainWidget() const override { return list_; }
+  void relayout() override {
+    OwnedDialog::relayout();
+    fitColumns();
+  }
+  void fitColumns();
+  void act();
+
+  EntryListSpec spec_;
+  HWND summary_ = nullptr, list_ = nullptr, action_ = nullptr, close_ = nullptr;
+};
+
+bool EntryListDialog::create() {
+  HWND window = window_;
+  summary_ = ::CreateWindowExW(0, WC_STATICW, spec_.summary.c_str(),
+                               WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, 0, 0, 0, 0, window, nullptr,
+                               ::GetModuleHandleW(nullptr), nullptr);
+  // Several rows may be selected only where an action takes them.
+  list_ = ::CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
+                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS |
+                                (spec_.actionText ? 0 : LVS_SINGLESEL),
+                            0, 0, 0, 0, window, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kEntryListId)),
+                            ::GetModuleHandleW(nullptr), nullptr);
+  if (spec_.actionText) action_ = button(spec_.actionText, kEntryActionButtonId, [this] { act(); });
+  close_ = button(kCloseButton, kEntryCloseButtonId, [this] { close(); });
+  if (!summary_ || !list_ || (spec_.actionText && !action_) || !close_) return false;
+  ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+  for (int i = 0; i < 3; ++i) {
+    LVCOLUMNW col{};
+    col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
+    col.fmt = i == 1 ? LVCFMT_RIGHT : LVCFMT_LEFT;
+    col.cx = kColumnWidths[i] ? kColumnWidths[i] : 300;
+    col.pszText = const_cast<wchar_t*>(spec_.columns[i] ? spec_.columns[i] : L"");
+    col.iSubItem = i;
+    ListView_InsertColumn(list_, i, &col);
+  }
+  ListView_SetItemCountEx(list_, static_cast<int>(spec_.rows.size()), 0);
+  useWindowFontFor({summary_, list_});
+
+  auto buttons = std::make_unique<Box>(Box::horizontal, Margins{}, 6);
+  for (HWND b : {action_, close_})
+    if (b) buttons->add(b, [](unsigned) { return SIZE{0, 0}; }, {.stretch = 1, .minHeight = 36});
+  layout_ = std::make_unique<Box>(Box::vertical, Margins{9, 9, 9, 9}, 6);
+  layout_->add(summary_, [summary = summary_](unsigned) { return labelTextSize(summary); });
+  layout_->add(list_, [](unsigned dpi) { return SIZE{dip(400, dpi), dip(120, dpi)}; }, {.stretch = 1000, .maxHeight = 10000});
+  layout_->add(std::move(buttons), {.maxHeight = 44});
+  applyDpi();
+  return true;
+}
+
+void EntryListDialog::fitColumns() {
+  int fixed = 0;
+  for (int i = 1; i < 3; ++i) {
+    const int w = dip(kColumnWidths[i], dpi_);
+    ListView_SetColumnWidth(list_, i, w);
+    fixed += w;
+  }
+  RECT client{};
+  ::GetClientRect(list_, &client);
+  ListView_SetColumnWidth(list_, 0, std::max(dip(200, dpi_), int(client.right) - fixed - ::GetSystemMetrics(SM_CXVSCROLL)));
+}
+
+std::optional<LRESULT> EntryListDialog::notify(const NMHDR& header) {
+  if (header.hwndFrom != list_ || header.code != LVN_GETDISPINFOW) return std::nullopt;
+  auto& info = const_cast<NMLVDISPINFOW&>(reinterpret_cast<const NMLVDISPINFOW&>(header));
+  if (!(info.item.mask & LVIF_TEXT) || !info.item.pszText || info.item.cchTextMax <= 0 || info.item.iItem < 0 ||
+      static_cast<size_t>(info.item.iItem) >= spec_.rows.size())
+    return 0;
+  const EntryRow& row = spec_.rows[static_cast<size_t>(info.item.iItem)];
+  const std::wstring text = info.item.iSubItem == 0   ? row.path
+                            : info.item.iSubItem == 1 ? (row.size >= 0 ? fmtSize(row.size) : std::wstring())
+                                                      : row.note;
+  const size_t n = std::min(text.size(), static_cast<size_t>(info.item.cchTextMax) - 1);
+  std::copy_n(text.data(), n, info.item.pszText);
+  info.item.pszText[n] = L'\0';
+  return 0;
+}
+
+void EntryListDialog::act() {
+  std::vector<size_t> chosen;
+  for (int i = ListView_GetNextItem(list_, -1, LVNI_SELECTED); i >= 0; i = ListView_GetNextItem(list_, i, LVNI_SELECTED))
+    if (static_cast<size_t>(i) < spec_.rows.size()) chosen.push_back(static_cast<size_t>(i));
+  if (spec_.action) spec_.action(chosen, window_);
+}
+
+}  // namespace
+
+HWND openEntryList(AppState& state, HWND owner, EntryListSpec spec) {
+  const std::wstring title = spec.title;
+  HWND dialog = createOwnedDialog(std::make_unique<EntryListDialog>(owner, std::move(spec)), kClassName, title.c_str(),
+                                  {kWidth, kHeight}, owner);
+  if (!dialog) {
+    showMessage(state, owner, taskFailedText(creationFailure()), title, MB_OK | MB_ICONERROR);
+    return nullptr;
+  }
+  showOver(dialog, owner, {kWidth, kHeight});
+  return dialog;
+}
+
+void showEntryList(AppState& state, HWND owner, EntryListSpec spec) {
+  HWND dialog = openEntryList(state, owner, std::move(spec));
+  if (!dialog) return;
+  if (state.entryListShown) state.entryListShown(dialog);
+  runModalLoop(dialog);  // returns at once when the seam closed it
+}
+
+void setEntryRows(HWND dialog, std::wstring summary, std::vector<EntryRow> rows) {
+  if (EntryListDialog* d = ownedObject<EntryListDialog>(dialog, kClassName)) d->setRows(std::move(summary), std::move(rows));
+}
+
+}  // namespace ravel
