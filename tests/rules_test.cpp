@@ -213,6 +213,22 @@ TEST_F(RulesProfile, DetectionChecksTheLastPartAndNeverTheNetwork) {
   ASSERT_EQ(rules.entries[3].Unusable.size(), 1u);
   EXPECT_EQ(rules.entries[3].Unusable[0].Key, L"DetectFile");
   EXPECT_EQ(rules.entries[3].Unusable[0].Reason, L"网络路径");
+
+  // A drive the system reports as remote is the network as well, even
+  // where the profile lies on it: its keys and detections are unusable,
+  // and a file that is there is not probed.
+  RuleContext remote = RuleContext::current();
+  ASSERT_FALSE(remote.profile.empty());
+  remote.remoteDrives = 1u << (towupper(remote.profile[0]) - L'A');
+  std::vector<RuleEntry> onRemote =
+      parseRules(L"[Remote *]\nDetectFile=%UserProfile%\\Vendor\\App\\present.exe\nFileKey1=%UserProfile%\\Vendor|*.*\n");
+  boundRules(onRemote, remote);
+  detectRules(onRemote, remote);
+  ASSERT_EQ(onRemote.size(), 1u);
+  EXPECT_FALSE(onRemote[0].Detected);
+  EXPECT_EQ(onRemote[0].usableFileKeys(), 0u);
+  ASSERT_EQ(onRemote[0].Unusable.size(), 2u);
+  for (const auto& unusable : onRemote[0].Unusable) EXPECT_EQ(unusable.Reason, L"网络路径") << narrow(unusable.Key);
 }
 
 // Two sections may carry one name (with and without the " *" mark, or
