@@ -16,7 +16,7 @@ namespace ravel {
 // skipped.
 void logCleanEvent(const CleanRunResult& run, bool scheduled);
 // restoreBatch, then event 1001 (a warning when entries stayed).
-RestoreCounts restoreBatchLogged(batchManifest& batch);
+RestoreCounts restoreBatchLogged(batchManifest& batch, const EntryChoice& chosen = {});
 // purgeBatch, then event 1002 with the bytes deleted (a warning when files
 // stayed).
 PurgeResult purgeBatchLogged(batchManifest& batch);

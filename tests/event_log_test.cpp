@@ -61,9 +61,9 @@ TEST_F(EventLogTest, CleanWritesTheReportWithBatchAndFreedTotal) {
   EXPECT_EQ(writer.events[1].id, eventScheduledClean);
   EXPECT_EQ(writer.events[0].level, EventLevel::information);
   EXPECT_TRUE(says(0, L"清理完成。"));
-  EXPECT_TRUE(says(0, L"用户临时文件：释放 1.5 KB"));
+  EXPECT_TRUE(says(0, L"用户临时文件：移入暂存区 1.5 KB"));
   EXPECT_TRUE(says(0, L"批次：20260301-030000"));
-  EXPECT_TRUE(says(0, L"释放：2.5 KB"));
+  EXPECT_TRUE(says(0, L"释放：0 B\n移入暂存区：2.5 KB"));
 }
 
 // A name holding "%%" and digits would show another message's text in the

@@ -35,7 +35,7 @@ TEST_F(MainWindowTest, ShowsTheCategoriesAndTextsBeforeAScan) {
   EXPECT_EQ(textOf(state.statusLabel), L"尚未扫描，点「开始扫描」");
   // The ledger is read in the background; its text follows.
   EXPECT_TRUE(pumpUntil([&] { return textOf(state.footerLabel) == L"就绪 · 累计释放 0 B"; }));
-  EXPECT_EQ(textOf(state.summaryLabel), summaryText(defaultTicks(), 0));
+  EXPECT_EQ(textOf(state.summaryLabel), L"尚未扫描");  // not "0 B": nothing is weighed yet
   EXPECT_EQ(::GetFocus(), state.catTable);
 
   HWND list = state.catTable;
@@ -44,7 +44,7 @@ TEST_F(MainWindowTest, ShowsTheCategoriesAndTextsBeforeAScan) {
   for (int r = 0; r < 16; ++r) {
     const Category& c = *state.cats[r];
     EXPECT_EQ(itemText(list, r, 0), c.Name);
-    EXPECT_EQ(itemText(list, r, 1), L"0 B");
+    EXPECT_EQ(itemText(list, r, 1), L"—");
     EXPECT_EQ(itemText(list, r, 2), L"—");
     EXPECT_EQ(itemText(list, r, 3), c.Stage ? L"暂存" : L"直接");
     EXPECT_EQ(itemText(list, r, 4), c.Desc);

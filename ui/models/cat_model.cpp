@@ -39,6 +39,10 @@ CellValue CatModel::Value(int row, int col) const {
     case 0:
       return c->Disabled.load() ? c->Name + kDisabledByPolicySuffix : c->Name;
     case 1:
+      // "0 B" means weighed and empty: a row not weighed yet says so, and
+      // so does one whose figure something has changed since.
+      if (c->Stale.load()) return std::wstring(kNeedsRescanText);
+      if (!c->Weighed.load()) return std::wstring(kNotWeighedText);
       return fmtSize(c->Size.load());
     case 2:
       if (c->Exists.load() && !c->outside) return c->Count.load();
