@@ -107,11 +107,13 @@ void scanTask(AppState& state) {
   const WalkControl walk{&state.stopScan};
   for (int i = 0; i < n; ++i) {
     Category& c = *state.cats[i];
-    state.queue.post([&state, i, n, name = c.Name] {
+    // The bytes found before this category, counted here: by the time the
+    // UI thread runs the step the category may be weighed already.
+    state.queue.post([&state, i, n, name = c.Name, soFar = weighedBytes(state)] {
       refreshTable(state);
       updateSummary(state);
       setStatusText(state, scanProgressText(i + 1, n, name));
-      setFooterText(state, scanFooterText(i + 1, n, weighedBytes(state)));
+      setFooterText(state, scanFooterText(i + 1, n, soFar));
     });
     if (c.outside) weighWithProgress(state, c, walk, i + 1, n);
     else c.scan(walk);
