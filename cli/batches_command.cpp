@@ -24,7 +24,7 @@ Json batchJson(const batchManifest& b) {
 
 std::string batchRow(const batchManifest& b) {
   std::string row = narrow(b.ID);
-  row.append("  ").append(formatRfc3339(b.CreatedAt));
+  row.append("  ").append(localTimeText(b.CreatedAt));
   row.append("  ").append(std::to_string(b.Entries.size())).append(" files");
   row.append("  ").append(narrow(fmtSize(b.totalSize())));
   for (const std::wstring& d : b.drives()) row.append("  ").append(narrow(d));

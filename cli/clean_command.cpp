@@ -78,6 +78,11 @@ bool confirmOnConsole(const CategoryList& cats) {
   out("Ravelmoss will clean:\n");
   for (const auto& c : cats) {
     if (!c->Checked) continue;
+    // A handler reports bytes only, and deletes what it cleans itself.
+    if (c->outside) {
+      out("  " + narrow(c->Name) + " (" + c->ID + "): " + narrow(fmtSize(c->Size)) + ", cleaned by Windows' own handler\n");
+      continue;
+    }
     out("  " + narrow(c->Name) + " (" + c->ID + "): " + narrow(fmtSize(c->Size)) + ", " + std::to_string(c->Count.load()) +
         " files, " + (c->Stage ? "staged for " + std::to_string(stagingDays()) + " days" : std::string("deleted")) + "\n");
   }
@@ -112,9 +117,9 @@ CleanRunResult runWithProgress(const CategoryList& cats, ProgressLine& line) {
 nlohmann::ordered_json resultsJson(const CleanRunResult& run, const CleanTotals& totals) {
   nlohmann::ordered_json results = nlohmann::ordered_json::array();
   for (const catResult& r : run.results) {
-    nlohmann::ordered_json result = {{"name", narrow(r.Name)}, {"freed", r.Freed}, {"skipped", r.Skipped},
-                                     {"files", r.Files}, {"staged", r.Staged}, {"err", narrow(r.Err)},
-                                     {"note", narrow(r.Note)}};
+    nlohmann::ordered_json result = {{"id", r.ID},         {"name", narrow(r.Name)}, {"freed", r.Freed},
+                                     {"skipped", r.Skipped}, {"files", r.Files},     {"staged", r.Staged},
+                                     {"err", narrow(r.Err)}, {"note", narrow(r.Note)}};
     if (r.Handler)
       result["windows"] = {{"reportedBefore", r.Handler->ReportedBefore}, {"reportedAfter", r.Handler->ReportedAfter},
                            {"freeBefore", r.Handler->FreeBefore}, {"freeAfter", r.Handler->FreeAfter}};
@@ -126,6 +131,7 @@ nlohmann::ordered_json resultsJson(const CleanRunResult& run, const CleanTotals&
   return {{"batch", run.batch ? nlohmann::ordered_json(narrow(run.batch->ID)) : nlohmann::ordered_json()},
           {"results", results},
           {"freed", totals.freed},
+          {"staged", totals.staged},
           {"skipped", totals.skipped},
           {"drives", drives}};
 }
@@ -153,11 +159,14 @@ int cleanCommand(const Args& given) {
   }
   ProgressLine line(progressSink(request.json));
   tick(cats, request, line);
-  if (!request.yes && !confirmOnConsole(cats)) return kExitOk;
+  if (!request.yes && !confirmOnConsole(cats)) {
+    err("cancelled\n");
+    return kExitPartial;  // nothing cleaned: a script must not take it for a clean done
+  }
 
   CleanRunResult run = runWithProgress(cats, line);
   CleanTotals totals = totalsOf(run.results);
-  appendHistory(totals.freed);
+  appendHistory(totals.freed, totals.staged, run.batch ? run.batch->ID : std::wstring());
   logCleanEvent(run, request.scheduled);
   const std::string json = resultsJson(run, totals).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
   if (request.scheduled) {
@@ -170,7 +179,7 @@ int cleanCommand(const Args& given) {
     out(json + "\n");
   } else {
     for (const catResult& r : run.results) out(narrow(reportLine(r, stagingDays())) + "\n");
-    out("本次共释放 " + narrow(fmtSize(totals.freed)) + "，跳过 " + std::to_string(totals.skipped) + " 个文件\n");
+    out(narrow(totalsLine(totals, stagingDays())) + "，跳过 " + std::to_string(totals.skipped) + " 个文件\n");
     if (run.batch) out("batch: " + narrow(run.batch->ID) + "\n");
     for (const DriveChange& d : run.drives) out(narrow(driveLine(d)) + "\n");
   }

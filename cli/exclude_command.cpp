@@ -1,7 +1,8 @@
 // exclude [--json], exclude add PATH[|PATTERN], exclude remove PATH[|PATTERN]:
 // the places no scan or clean touches, kept in the settings.
-#include <algorithm>
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 #include "cli/commands.h"
 #include "cli/console.h"
@@ -20,7 +21,7 @@ std::string exclusionFaultText(const std::wstring& text) {
   splitExclusion(text, folder, pattern);
   switch (exclusionFault(text)) {
     case ExclusionFault::folder:
-      return "not a full folder path: " + narrow(folder);
+      return "not a full folder path (or a variable without a value here): " + narrow(folder);
     case ExclusionFault::pattern:
       return "not a file-name pattern: " + narrow(pattern);
     case ExclusionFault::none:
@@ -56,21 +57,24 @@ int excludeCommand(const Args& args) {
   if (given.words().empty()) return usageError("missing folder");
   const std::wstring& text = given.words()[0];
   std::vector<std::wstring>& list = settings->Exclusions;
-  const auto found = std::find(list.begin(), list.end(), text);
+  // Compared as Windows compares paths: "c:\Work\" is "C:\work".
+  const auto found = std::find_if(list.begin(), list.end(), [&](const std::wstring& e) { return sameExclusion(e, text); });
+  std::wstring said = text;
   if (add) {
     if (std::string fault = exclusionFaultText(text); !fault.empty()) return usageError(fault);
     if (found != list.end()) {
-      out("already excluded: " + narrow(text) + "\n");
+      out("already excluded: " + narrow(*found) + "\n");
       return kExitOk;
     }
     list.push_back(text);
   } else {
     if (found == list.end()) return usageError("not excluded: " + narrow(text));
+    said = *found;  // the entry as it was kept
     list.erase(found);
   }
   saveSettings(*settings);
   installExclusions(*settings);
-  out((add ? "excluded: " : "no longer excluded: ") + narrow(text) + "\n");
+  out((add ? "excluded: " : "no longer excluded: ") + narrow(said) + "\n");
   return kExitOk;
 }
 

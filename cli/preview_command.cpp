@@ -47,8 +47,8 @@ int previewCommand(const Args& words) {
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   previewFiles(*category, [&](const PreviewRow& row) {
     const bool known = row.size >= 0;
-    const std::string time = known ? formatRfc3339(fromFileTime(row.modTime)) : "-";
     if (json) {
+      const std::string time = known ? formatRfc3339(fromFileTime(row.modTime)) : "-";
       nlohmann::ordered_json entry = {{"path", narrow(row.path)}};
       if (known) {
         entry["size"] = row.size;
@@ -59,6 +59,7 @@ int previewCommand(const Args& words) {
       if (!row.keptCopy.empty()) entry["copyOf"] = narrow(row.keptCopy);
       list.push_back(std::move(entry));
     } else {
+      const std::string time = known ? localTimeText(fromFileTime(row.modTime)) : "-";
       std::string line = (known ? std::to_string(row.size) : "-") + "\t" + time + "\t" + narrow(row.path);
       if (isSkip(row.action)) line += std::string("\t") + skipText(row.action);
       if (!row.keptCopy.empty()) line += "\tcopy of " + narrow(row.keptCopy);

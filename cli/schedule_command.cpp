@@ -59,6 +59,16 @@ std::string parse(const Args& args, ScheduleRequest& request) {
   return {};
 }
 
+// The Task Scheduler runs a monthly clean only in months that have its
+// day: " (no run in February, April, June, September and November: they
+// have no 31st)"; empty for days every month has.
+std::string skippedMonthsNote(const Schedule& s) {
+  if (s.Kind != ScheduleKind::monthly || s.Day < 29) return {};
+  if (s.Day == 29) return " (no run in February but in leap years: it has no 29th otherwise)";
+  if (s.Day == 30) return " (no run in February: it has no 30th)";
+  return " (no run in February, April, June, September and November: they have no 31st)";
+}
+
 int taskFailure(const Error& error) {
   err("ravelmoss-cli: schedule: " + narrow(errorText(error)) + "\n");
   return kExitTaskScheduler;
@@ -77,8 +87,10 @@ int show(bool json) {
     shown["task"] = narrow(kTaskPath);
     shown["setByPolicy"] = byPolicy;
     shown["runLevel"] = scheduledRunLevel() == TaskRunLevel::highest ? "highest" : "least";
-    shown["lastRun"] = state.lastRun.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(narrow(state.lastRun));
-    shown["lastResult"] = state.lastResult;
+    // "yyyy-mm-dd hh:mm", as it always was here; the text gives the seconds.
+    shown["lastRun"] =
+        state.lastRun.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(narrow(state.lastRun.substr(0, 16)));
+    shown["lastResult"] = state.lastRun.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(state.lastResult);
     shown["latestReport"] = latest ? nlohmann::ordered_json{{"name", narrow(latest->Name)}, {"freed", latest->Freed}}
                                    : nlohmann::ordered_json();
     out(shown.dump(2) + "\n");
@@ -89,7 +101,8 @@ int show(bool json) {
   } else if (!state.schedule) {
     out("task " + narrow(kTaskPath) + " exists, but its triggers are not ones this program writes\n");
   } else {
-    out(narrow(scheduleText(*state.schedule)) + (byPolicy ? " (set by the administrator)\n" : "\n"));
+    out(narrow(scheduleText(*state.schedule)) + (byPolicy ? " (set by the administrator)" : "") +
+        skippedMonthsNote(*state.schedule) + "\n");
   }
   if (state.taskExists && scheduledRunLevel() == TaskRunLevel::least) out(narrow(kLeastPrivilegeNote) + "\n");
   if (!state.lastRun.empty())
@@ -109,8 +122,9 @@ int scheduleCommand(const Args& args) {
     return kExitUsage;
   }
   if (auto error = applySchedule(windowsTaskService(), request.schedule)) return taskFailure(*error);
-  out(request.schedule.Kind == ScheduleKind::none ? "schedule removed\n"
-                                                  : "scheduled: " + narrow(scheduleText(request.schedule)) + "\n");
+  out(request.schedule.Kind == ScheduleKind::none
+          ? "schedule removed\n"
+          : "scheduled: " + narrow(scheduleText(request.schedule)) + skippedMonthsNote(request.schedule) + "\n");
   if (request.schedule.Kind != ScheduleKind::none && scheduledRunLevel() == TaskRunLevel::least)
     out(narrow(kLeastPrivilegeNote) + "\n");
   return kExitOk;

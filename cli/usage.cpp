@@ -46,7 +46,8 @@ constexpr std::string_view kUsage =
 constexpr std::string_view kExitCodes =
     "exit codes:\n"
     "  0  done\n"
-    "  1  done, but some files were skipped (clean) or stayed in the batch (restore)\n"
+    "  1  done, but some files were skipped (clean) or stayed in the batch (restore); or the\n"
+    "     clean's question was answered no (\"cancelled\")\n"
     "  2  bad usage, clean or stage without --yes when standard input is not a console, a category\n"
     "     or a schedule the administrator's policy controls, a path space or stage cannot take\n"
     "  3  no batch has the id given (restore, purge)\n"
@@ -57,14 +58,9 @@ constexpr std::string_view kExitCodes =
 
 }  // namespace
 
-int usage() {
-  err(kUsage);
-  return kExitUsage;
-}
-
 int usageError(std::string_view what) {
-  err("ravelmoss-cli: " + std::string(what) + "\n");
-  return usage();
+  err("ravelmoss-cli: " + std::string(what) + "\nrun 'ravelmoss-cli --help' for usage\n");
+  return kExitUsage;
 }
 
 int help() {

@@ -5,10 +5,9 @@
 
 namespace ravel::cli {
 
-// Prints the usage text on stderr and returns kExitUsage.
-int usage();
-// Prints "ravelmoss-cli: <what>" and the usage text on stderr and returns
-// kExitUsage.
+// Prints "ravelmoss-cli: <what>" and, on a line of its own, where the usage
+// is ("run 'ravelmoss-cli --help' for usage") on stderr, and returns
+// kExitUsage: the fault stays in view, not scrolled away by the usage.
 int usageError(std::string_view what);
 // -h, --help, help: the title with the version, the usage text and the exit
 // codes on stdout; returns kExitOk.

@@ -109,6 +109,13 @@ std::string formatRfc3339(const LocalTime& t) {
   return text + std::string(buffer, n);
 }
 
+std::string localTimeText(const LocalTime& t) {
+  const FileTime utc = floorDiv(t.utcNanos, 100) + kUnixEpochTicks;
+  std::string text = formatRfc3339(LocalTime{t.utcNanos, localOffsetAt(utc)}).substr(0, 19);
+  if (text.size() > 10) text[10] = ' ';
+  return text;
+}
+
 namespace {
 
 // yyyy-mm-ddThh:mm:ss[.f{1,9}](Z|+hh:mm|-hh:mm); `outOfRange` tells a

@@ -25,6 +25,9 @@ LocalTime fromFileTime(FileTime utc);
 // "2026-12-15T10:20:30.1234567+08:00"; trailing fractional zeros dropped,
 // no fraction when it is zero, "Z" for offset zero.
 std::string formatRfc3339(const LocalTime& t);
+// "2026-12-15 10:20:30": the instant in this machine's time zone (its rules
+// for that date), to the second, for people to read.
+std::string localTimeText(const LocalTime& t);
 // Empty when the text is not RFC 3339.
 std::optional<LocalTime> parseRfc3339(std::string_view text);
 // The same for a time read from a file, except that a time written

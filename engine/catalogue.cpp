@@ -100,6 +100,7 @@ CategoryList buildCategories() {
                               fromSystemFolders([systemTemp] { return systemTemp; })));
   cats.push_back(makeCategory("winupdate", L"Windows 更新缓存", L"已下载完的更新安装包缓存，删后系统需要时可重新下载",
                               false, false, fromSystemFolders([] { return treeUnder(windowsDir(), L"SoftwareDistribution\\Download"); })));
+  cats.back()->Rebuilt = true;
   cats.push_back(makeCategory("recycle", L"回收站", L"所有磁盘的回收站（清空后不可恢复）", false, true,
                               [] { return std::vector<scanUnit>{}; }));
   cats.back()->special = "recycle";
@@ -110,6 +111,7 @@ CategoryList buildCategories() {
                                 return std::vector<scanUnit>{scanUnit{joinPath(local, L"Microsoft\\Windows\\Explorer"),
                                                                       unitFlat, isExplorerCacheName}};
                               })));
+  cats.back()->Rebuilt = true;
   cats.push_back(makeCategory("chrome", L"Chrome 浏览器缓存", L"Chrome 各用户配置的网页缓存，不含书签与历史", true, true, fromUserEnvironment([] {
     std::wstring local = localAppData();
     return local.empty() ? std::vector<scanUnit>{} : browserCacheUnits(joinPath(local, L"Google\\Chrome\\User Data"));
@@ -128,6 +130,7 @@ CategoryList buildCategories() {
   })));
   cats.push_back(makeCategory("delivery", L"传递优化缓存", L"Windows 更新传递优化下载的缓存文件", false, true,
                               fromSystemFolders([] { return treeUnder(windowsDir(), L"SoftwareDistribution\\DeliveryOptimization"); })));
+  cats.back()->Rebuilt = true;
   cats.push_back(makeCategory("devcache", L"开发缓存", L"Go / npm / pip 的构建与下载缓存，删后下次构建自动重建", true,
                               false, fromUserEnvironment(devCacheUnits)));
   cats.push_back(makeCategory("wechat", L"微信缓存", L"微信各账号的 FileStorage 缓存（只清缓存，不碰聊天记录）", true,

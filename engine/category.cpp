@@ -61,13 +61,24 @@ void Category::scan(const WalkControl& walk) {
   Checked = DefaultOn && !Disabled && Exists && Size > 0;
 }
 
+// Of several folders, the one holding the most bytes now (the first of
+// equals): where a user looking for the space goes. Each is walked again,
+// so callers ask off the UI thread.
 std::wstring Category::primaryPath() const {
   if (isRecycle()) return {};
+  std::wstring best;
+  int64_t bestBytes = -1;
   for (const scanUnit& unit : resolvedUnits(*this)) {
-    if (dirExists(unit.path)) return unit.path;
-    if (fileExists(unit.path)) return parentPath(unit.path);
+    const std::wstring folder = dirExists(unit.path) ? unit.path : fileExists(unit.path) ? parentPath(unit.path) : std::wstring();
+    if (folder.empty()) continue;
+    int64_t bytes = 0;
+    walkUnit(unit, [&bytes](std::wstring_view, int64_t size, FileTime) { bytes += size; }, nullptr, WalkControl{});
+    if (bytes > bestBytes) {
+      best = folder;
+      bestBytes = bytes;
+    }
   }
-  return {};
+  return best;
 }
 
 std::wstring Category::modeText() const { return Stage ? L"暂存" : L"直接"; }

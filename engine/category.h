@@ -77,6 +77,9 @@ struct Category {
   std::wstring Desc;
   bool Stage = false;  // staged (restorable) rather than deleted
   bool DefaultOn = false;
+  // A cache the system builds again when it needs it: deleting it directly
+  // loses nothing. A direct category that is not one deletes for good.
+  bool Rebuilt = false;
   std::function<std::vector<scanUnit>()> buildUnits;
   std::function<void()> prepareClean;
   std::function<void()> finishClean;
@@ -98,6 +101,12 @@ struct Category {
   std::atomic<int64_t> ScanSkips{0};
   std::atomic<bool> Exists{false};
   std::atomic<bool> Checked{false};
+  // Whether the figures above tell what is there: set once a scan has
+  // weighed the category; `Stale` once something changed what it weighs
+  // (a restore, the exclusions, a clean by another program) until the
+  // next scan. The window writes them.
+  std::atomic<bool> Weighed{false};
+  std::atomic<bool> Stale{false};
   // The administrator's policy forbids cleaning it: it is never ticked and
   // never cleaned, whoever asks.
   std::atomic<bool> Disabled{false};

@@ -289,6 +289,7 @@ catResult cleanCategory(Category& category, StagingArea* staging, const Progress
                         const CleanControl& control) {
   if (category.prepareClean) category.prepareClean();
   catResult result;
+  result.ID = category.ID;
   result.Name = category.Name;
   result.Staged = category.Stage;
   if (category.outside) category.outside->clean(category, progress, control.cancel, result);

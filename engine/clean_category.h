@@ -38,6 +38,7 @@ struct catResult {
   // Set for a category a Windows handler cleaned; its Err then says why
   // the handler did not finish, and Files stays 0.
   std::optional<HandlerFigures> Handler;
+  std::string ID;       // the category's id ("usertemp", "winapp2:...")
 };
 
 using ProgressFn = std::function<void(int64_t filesDone)>;

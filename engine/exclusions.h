@@ -49,8 +49,21 @@ class ExclusionList {
 // Splits "folder|pattern" into its parts; the pattern is empty without '|'.
 void splitExclusion(std::wstring_view text, std::wstring& folder, std::wstring& pattern);
 
+// An exclusion's folder with each "%NAME%" replaced by the variable's value
+// now (%LOCALAPPDATA% and %USERPROFILE% as the locations are found, the
+// others from the environment), as rules files write paths: the text is
+// kept as typed and expanded when used. Empty when a variable has no
+// value. An exclusion only ever narrows what is touched, so the
+// environment may steer it.
+std::wstring expandedExclusionFolder(std::wstring_view folder);
+
+// The same exclusion as Windows compares paths: letter case ignored, and
+// trailing backslashes of the folder too.
+bool sameExclusion(std::wstring_view a, std::wstring_view b);
+
 // What keeps a text from being an exclusion the user may add: its folder
-// is not a full path, or what follows '|' is not a file-name pattern.
+// is not a full path (once its variables are expanded; a variable without
+// a value included), or what follows '|' is not a file-name pattern.
 enum class ExclusionFault { none, folder, pattern };
 ExclusionFault exclusionFault(std::wstring_view text);
 

@@ -19,7 +19,7 @@ std::wstring batchLine(std::wstring_view batchId) {
 std::wstring cleanEventText(const CleanRunResult& run) {
   const CleanTotals totals = totalsOf(run.results);
   return reportText(run.results, stagingDays()) + L"\n" + batchLine(run.batch ? run.batch->ID : std::wstring()) + L"\n释放：" +
-         fmtSize(totals.freed);
+         fmtSize(totals.freed) + L"\n移入暂存区：" + fmtSize(totals.staged);
 }
 
 void logCleanEvent(const CleanRunResult& run, bool scheduled) {
@@ -44,14 +44,14 @@ StagePathsResult stagePathsRecorded(const std::vector<std::wstring>& paths, cons
   row.Staged = true;
   run.results.push_back(std::move(row));
   run.batch = result.batch;
-  appendHistory(moved.bytes);
+  appendHistory(0, moved.bytes, result.batch ? result.batch->ID : std::wstring());
   logCleanEvent(run, false);
   return result;
 }
 
-RestoreCounts restoreBatchLogged(batchManifest& batch) {
-  const RestoreCounts counts = restoreBatch(batch);
-  std::wstring text = L"恢复暂存批次：已恢复 " + std::to_wstring(counts.restored) + L" 个文件，跳过 " +
+RestoreCounts restoreBatchLogged(batchManifest& batch, const EntryChoice& chosen) {
+  const RestoreCounts counts = restoreBatch(batch, chosen);
+  std::wstring text = std::wstring(chosen ? L"恢复暂存批次中所选的文件" : L"恢复暂存批次") + L"：已恢复 " + std::to_wstring(counts.restored) + L" 个文件，跳过 " +
                       std::to_wstring(counts.skipped) + L" 个";
   if (counts.skipped > 0) text += L"：" + restoreSkipsText(counts);
   text += L"\n" + batchLine(batch.ID);
@@ -60,12 +60,10 @@ RestoreCounts restoreBatchLogged(batchManifest& batch) {
 }
 
 PurgeResult purgeBatchLogged(batchManifest& batch) {
-  const int64_t before = batch.totalSize();
   PurgeResult result = purgeBatch(batch);
-  const int64_t freed = before - batch.totalSize();  // what stayed is still listed
   std::wstring text = L"彻底删除暂存批次：删除 " + std::to_wstring(result.removed) + L" 个文件";
   if (!result.stayed.empty()) text += L"，" + std::to_wstring(result.stayed.size()) + L" 个未能删除，仍留在批次里";
-  text += L"\n" + batchLine(batch.ID) + L"\n释放：" + fmtSize(freed);
+  text += L"\n" + batchLine(batch.ID) + L"\n释放：" + fmtSize(result.removedBytes);
   logEvent(eventPurge, result.stayed.empty() ? EventLevel::information : EventLevel::warning, text);
   return result;
 }

@@ -14,6 +14,9 @@ namespace {
 constexpr wchar_t kDescriptionPrefix[] = L"Ravelmoss ";
 
 constexpr std::array<std::wstring_view, 7> kWeekdays = {L"sun", L"mon", L"tue", L"wed", L"thu", L"fri", L"sat"};
+// Accepted as well, and never written.
+constexpr std::array<std::wstring_view, 7> kWeekdayNames = {L"sunday",   L"monday", L"tuesday", L"wednesday",
+                                                            L"thursday", L"friday", L"saturday"};
 // The Task Scheduler's element names, in the same order.
 constexpr std::array<std::wstring_view, 7> kWeekdayElements = {L"Sunday",   L"Monday", L"Tuesday", L"Wednesday",
                                                                 L"Thursday", L"Friday", L"Saturday"};
@@ -151,8 +154,8 @@ ScheduleParse parseSchedule(std::wstring_view kind, std::wstring_view day, std::
     if (day.empty()) return {std::nullopt, "weekly needs a day (mon…sun)"};
     s.Day = -1;
     for (int i = 0; i < 7; ++i)
-      if (day == kWeekdays[i]) s.Day = i;
-    if (s.Day < 0) return {std::nullopt, "bad day " + quoted(day) + " (mon…sun)"};
+      if (day == kWeekdays[i] || day == kWeekdayNames[i]) s.Day = i;
+    if (s.Day < 0) return {std::nullopt, "bad day " + quoted(day) + " (mon…sun or monday…sunday)"};
   } else if (kind == L"monthly") {
     s.Kind = ScheduleKind::monthly;
     if (day.empty()) return {std::nullopt, "monthly needs a day of the month (1…31)"};

@@ -29,14 +29,30 @@ struct Settings {
   // scan or clean touches, as the user gave them. UI thread only: the walks
   // follow the list installed with installExclusions (process_settings.h).
   std::vector<std::wstring> Exclusions;
+  // The settings file as this process last read or wrote it (settingsJson's
+  // text): a save compares the record with it to learn what this process
+  // changed, and changes only that in the file as it is by then. Empty for
+  // a record that was never loaded: all of it counts as changed.
+  std::string Baseline;
 };
 
 // A new record from the settings file; the defaults when the file is
 // missing, unreadable or corrupt. Never fails.
 std::unique_ptr<Settings> loadSettings();
 
-// Writes the whole record; errors are ignored.
-void saveSettings(const Settings& settings);
+// Writes what this process changed in the record since it was loaded or
+// last saved into the file as it is now, and takes into the record what
+// other processes changed meanwhile. The console and the window save while
+// both run: each save reads, merges and writes under a lock shared by
+// every process of the session, so neither undoes the other's change. A
+// list (the exclusions) merges by item: what this process added or removed
+// is added or removed, the rest is the file's. Errors are ignored.
+void saveSettings(Settings& settings);
+
+// Takes into the record what other processes changed in the file since
+// this one last read or wrote it, keeping this process's own unsaved
+// changes. True when the record changed.
+bool refreshSettings(Settings& settings);
 
 // The settings file's exact bytes (no newline after the last brace).
 std::string settingsJson(const Settings& settings);

@@ -1,6 +1,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/checked_sum.h"
 #include "common/path_text.h"
 #include "data/data_files.h"
 #include "data/data_folder.h"
@@ -12,6 +13,7 @@
 #include "fs/file_ops.h"
 #include "fs/folder_chain.h"
 #include "staging/batch_paths.h"
+#include "staging/history.h"
 #include "staging/staging_ops.h"
 #include "win/long_path.h"
 
@@ -182,11 +184,12 @@ void removeBatchFiles(const std::wstring& id) {
 
 }  // namespace
 
-RestoreCounts restoreBatch(batchManifest& manifest) {
+RestoreCounts restoreBatch(batchManifest& manifest, const EntryChoice& chosen) {
   RestoreCounts counts;
   if (!isPlainBatchId(manifest.ID)) {
     // Its staging folder cannot be named: none of its staged files is ours.
-    counts.skip(RestoreSkip::stagedMissing, static_cast<int64_t>(manifest.Entries.size()));
+    for (const batchEntry& entry : manifest.Entries)
+      if (!chosen || chosen(entry)) counts.skip(RestoreSkip::stagedMissing);
     return counts;
   }
   std::vector<batchEntry> kept;
@@ -195,7 +198,9 @@ RestoreCounts restoreBatch(batchManifest& manifest) {
     ProgressSaves saves(manifest.Entries.size());
     for (size_t i = 0; i < manifest.Entries.size(); ++i) {
       batchEntry& entry = manifest.Entries[i];
-      if (const std::optional<RestoreSkip> why = restorer.restore(entry)) {
+      if (chosen && !chosen(entry)) {
+        kept.push_back(std::move(entry));
+      } else if (const std::optional<RestoreSkip> why = restorer.restore(entry)) {
         counts.skip(*why);
         kept.push_back(std::move(entry));
       } else {
@@ -243,10 +248,12 @@ PurgeResult purgeBatch(batchManifest& manifest) {
         stayed.push_back(std::move(entry));
       } else {
         ++result.removed;
+        result.removedBytes = addClamped(result.removedBytes, entry.Size);
       }
     }
   }
   manifest.Entries = std::move(stayed);
+  if (result.removed > 0) appendPurgeHistory(manifest.ID, result.removedBytes);
   if (!manifest.Entries.empty()) {
     // The record of what could not go stays, so a later purge reaches it.
     (void)saveManifest(manifest);

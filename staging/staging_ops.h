@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,13 @@ namespace ravel {
 // original place holds a file of its size was restored by an earlier,
 // interrupted restore and counts as restored. The staging folder goes only
 // once empty.
-RestoreCounts restoreBatch(batchManifest& manifest);
+//
+// With `chosen`, only the entries it picks are put back (a restore of some
+// of the batch's files): the others stay in the batch, uncounted, and the
+// manifest is saved without the entries restored, replaced whole as any
+// other change of it, so a kill leaves the old manifest or the new one.
+using EntryChoice = std::function<bool(const batchEntry&)>;
+RestoreCounts restoreBatch(batchManifest& manifest, const EntryChoice& chosen = {});
 
 struct PurgeResult {
   struct Stayed {
@@ -35,6 +42,7 @@ struct PurgeResult {
     Error reason;
   };
   int64_t removed = 0;
+  int64_t removedBytes = 0;    // the sizes the manifest gives the files removed
   std::vector<Stayed> stayed;  // staged files that could not be deleted
 };
 
@@ -42,7 +50,8 @@ struct PurgeResult {
 // its manifest. A file that cannot be deleted (in use, denied) stays
 // listed: the record keeps those entries, and so does the manifest. Staged
 // paths that are not the batch's own numbered files are left alone, and so
-// is any file of the folder the manifest does not list.
+// is any file of the folder the manifest does not list. The bytes removed
+// are freed now: the history ledger records them (appendPurgeHistory).
 PurgeResult purgeBatch(batchManifest& manifest);
 // Purges every batch created more than `days` days before `now`
 // (strictly), never one whose time is unknown or lies after `now`; returns

@@ -30,6 +30,11 @@ TEST(Catalogue, SixteenCategoriesInTableOrderWithTheirTreatment) {
     EXPECT_EQ(cats[i]->Size, 0);
     EXPECT_FALSE(cats[i]->Exists);
     EXPECT_EQ(cats[i]->isRecycle(), cats[i]->ID == "recycle");
+    // Only caches the system rebuilds are called so: the recycle bins and
+    // Windows.old are deleted for good.
+    const std::string id = expected[i].id;
+    EXPECT_EQ(cats[i]->Rebuilt, id == "winupdate" || id == "thumbcache" || id == "delivery");
+    EXPECT_FALSE(cats[i]->Weighed);
   }
   EXPECT_EQ(cats[0]->Name, L"用户临时文件");
   EXPECT_EQ(cats[0]->modeText(), L"暂存");
@@ -91,6 +96,20 @@ class CategoryScan : public ::testing::Test {
     category.buildUnits = [units] { return units; };
   }
 };
+
+// "打开文件位置" opens the folder that holds the most bytes, not the first.
+TEST_F(CategoryScan, ThePrimaryPathIsTheFolderHoldingTheMostBytes) {
+  t.file(L"small\\a.bin", "1");
+  t.file(L"large\\deep\\b.bin", "123456789");
+  t.file(L"file-parent\\c.dmp", "1234");
+  locations({scanUnit{t.path(L"missing")}, scanUnit{t.path(L"small")}, scanUnit{t.path(L"large")},
+             scanUnit{t.path(L"file-parent\\c.dmp"), unitFile}});
+  EXPECT_EQ(category.primaryPath(), t.path(L"large"));
+  locations({scanUnit{t.path(L"small")}, scanUnit{t.path(L"file-parent\\c.dmp"), unitFile}});
+  EXPECT_EQ(category.primaryPath(), t.path(L"file-parent"));
+  locations({scanUnit{t.path(L"missing")}});
+  EXPECT_EQ(category.primaryPath(), L"");
+}
 
 TEST_F(CategoryScan, AllLocationsMissing) {
   locations({scanUnit{t.path(L"a")}, scanUnit{t.path(L"b.dmp"), unitFile}});

@@ -90,7 +90,7 @@ TEST_F(CliAdmin, ScheduleWordsAreCheckedBeforeTheTaskScheduler) {
     const char* err;
   };
   const Case cases[] = {
-      {{L"weekly", L"sunday", L"--at", L"03:00"}, "bad day sunday (mon…sun)"},
+      {{L"weekly", L"sun day", L"--at", L"03:00"}, "bad day sun day (mon…sun or monday…sunday)"},
       {{L"weekly", L"--at", L"03:00"}, "weekly needs a day"},
       {{L"monthly", L"32", L"--at", L"03:00"}, "bad day of the month 32"},
       {{L"daily", L"--at", L"25:00"}, "bad time 25:00"},
@@ -113,7 +113,7 @@ TEST_F(CliAdmin, ScheduleWordsAreCheckedBeforeTheTaskScheduler) {
 }
 
 TEST_F(CliAdmin, ScheduleRegistersShowsAndRemoves) {
-  test::ProgramResult set = test::runProgram(L"ravelmoss-cli.exe", {L"schedule", L"weekly", L"sun", L"--at", L"03:00"});
+  test::ProgramResult set = test::runProgram(L"ravelmoss-cli.exe", {L"schedule", L"weekly", L"sunday", L"--at", L"03:00"});
   ASSERT_EQ(set.exitCode, 0) << set.err;
   // The program under test lies outside Program Files: the task runs it
   // with the least privileges, and both outputs say so.
@@ -130,6 +130,24 @@ TEST_F(CliAdmin, ScheduleRegistersShowsAndRemoves) {
   EXPECT_EQ(state["schedule"], "weekly sun 03:00");
   EXPECT_EQ(state["setByPolicy"], false);
   EXPECT_EQ(state["runLevel"], "least");
+  EXPECT_TRUE(state["lastRun"].is_null());
+  EXPECT_TRUE(state["lastResult"].is_null());  // never ran: no result, not a success
+
+  // A day some months lack says which months go without a clean.
+  const struct {
+    const wchar_t* day;
+    const char* note;
+  } monthly[] = {
+      {L"28", "scheduled: monthly 28 03:00\n"},
+      {L"29", "scheduled: monthly 29 03:00 (no run in February but in leap years: it has no 29th otherwise)\n"},
+      {L"30", "scheduled: monthly 30 03:00 (no run in February: it has no 30th)\n"},
+      {L"31", "scheduled: monthly 31 03:00 (no run in February, April, June, September and November: they have no "
+              "31st)\n"},
+  };
+  for (const auto& m : monthly)
+    EXPECT_EQ(test::runProgram(L"ravelmoss-cli.exe", {L"schedule", L"monthly", m.day, L"--at", L"03:00"}).out,
+              m.note + leastNote);
+  EXPECT_EQ(test::runProgram(L"ravelmoss-cli.exe", {L"schedule"}).out.substr(0, 30), "monthly 31 03:00 (no run in Fe");
 
   set = test::runProgram(L"ravelmoss-cli.exe", {L"schedule", L"daily", L"--at", L"12:30", L"--low-disk"});
   ASSERT_EQ(set.exitCode, 0) << set.err;

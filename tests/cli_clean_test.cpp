@@ -3,6 +3,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "common/fmt_size.h"
 #include "staging/running_batch.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_tree.h"
@@ -55,9 +56,12 @@ TEST_F(CliClean, StagesExactlyWhatTheScanCountedAndRestoresItUnchanged) {
 
   json clean = runJson({L"clean", L"usertemp", L"chrome", L"--yes", L"--json"});
   ASSERT_TRUE(clean["batch"].is_string());
-  EXPECT_EQ(clean["freed"], scannedBytes);
+  EXPECT_EQ(clean["freed"], 0);  // staged, not freed: the room comes back when the batch goes
+  EXPECT_EQ(clean["staged"], scannedBytes);
   EXPECT_EQ(clean["skipped"], 0);
   ASSERT_EQ(clean["results"].size(), 2u);
+  EXPECT_EQ(clean["results"][0]["id"], "usertemp");
+  EXPECT_EQ(clean["results"][1]["id"], "chrome");
   EXPECT_EQ(clean["results"][0]["name"], "用户临时文件");
   EXPECT_EQ(clean["results"][0]["staged"], true);
   EXPECT_EQ(clean["results"][0]["files"].get<int64_t>() + clean["results"][1]["files"].get<int64_t>(), scannedFiles);
@@ -72,14 +76,27 @@ TEST_F(CliClean, StagesExactlyWhatTheScanCountedAndRestoresItUnchanged) {
   EXPECT_EQ(batches[0]["files"], scannedFiles);
   json history = runJson({L"history", L"--json"});
   ASSERT_EQ(history["entries"].size(), 1u);
-  EXPECT_EQ(history["last"], scannedBytes);
-  EXPECT_EQ(history["total"], scannedBytes);
+  EXPECT_EQ(history["entries"][0]["kind"], "clean");
+  EXPECT_EQ(history["entries"][0]["batch"], clean["batch"]);
+  EXPECT_EQ(history["last"], 0);
+  EXPECT_EQ(history["lastStaged"], scannedBytes);
+  EXPECT_EQ(history["total"], 0);
+  // The text says the same, its time local and to the second.
+  const std::string text = test::runProgram(L"ravelmoss-cli.exe", {L"history"}).out;
+  const std::string said = "  clean  freed 0 B, staged " + ravel::narrow(fmtSize(scannedBytes)) + " (batch " +
+                           clean["batch"].get<std::string>() + ")\n";
+  ASSERT_GT(text.size(), 19u) << text;
+  EXPECT_EQ(text.substr(19, said.size()), said) << text;
+  EXPECT_EQ(text[10], ' ') << text;
+  EXPECT_EQ(text[16], ':') << text;
+  EXPECT_NE(text.find("last clean: freed 0 B, staged "), std::string::npos) << text;
 
   test::ProgramResult restore =
       test::runProgram(L"ravelmoss-cli.exe", {L"restore", ravel::widen(clean["batch"].get<std::string>())});
   EXPECT_EQ(restore.exitCode, 0) << restore.out << restore.err;
   for (const auto& [rel, content] : junk_) EXPECT_EQ(test::readFile(t.path(rel)), content);
   EXPECT_TRUE(runJson({L"batches", L"--json"}).empty());
+  EXPECT_EQ(runJson({L"history", L"--json"})["total"], 0);  // restored: never freed
 }
 
 // A batch whose clean is still running (here: its mark held by this
@@ -117,7 +134,7 @@ TEST_F(CliClean, LinkTargetsSurviveAndSkipsGiveExitCodeOne) {
   test::ScopedEnv linkTemp(L"TEMP", base + L"\\loc");
   test::ProgramResult run = test::runProgram(L"ravelmoss-cli.exe", {L"clean", L"usertemp", L"--yes"});
   EXPECT_EQ(run.exitCode, 1) << run.out << run.err;  // Wine cannot move the links themselves: skipped
-  EXPECT_NE(run.out.find("用户临时文件：释放 13 B（2 个文件，移入暂存区（7 天后或彻底删除后释放）），跳过 "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("用户临时文件：移入暂存区 13 B（2 个文件，7 天后或彻底删除后释放），跳过 "), std::string::npos) << run.out;
   EXPECT_EQ(test::readFile(base + L"\\target\\precious.txt"), std::optional<std::string>("keep me"));
   EXPECT_EQ(test::readFile(base + L"\\target\\deep\\precious2.txt"), std::optional<std::string>("keep me too"));
 }
@@ -127,6 +144,10 @@ TEST_F(CliClean, PreviewListsTheFilesInWalkOrderAndWhatItWouldSkip) {
   ASSERT_EQ(run.exitCode, 0);
   std::string expected = "5\t";
   EXPECT_EQ(run.out.rfind(expected, 0), 0u) << run.out;
+  // The time as people read it: local, to the second.
+  ASSERT_GT(run.out.size(), 22u);
+  EXPECT_EQ(run.out.substr(2, 19).find_first_not_of("0123456789- :"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out[21], '\t') << run.out;
   size_t a = run.out.find("a.tmp"), b = run.out.find("sub\\b.tmp"), c = run.out.find("报告.docx");
   EXPECT_LT(a, b);
   EXPECT_LT(b, c);

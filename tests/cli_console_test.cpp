@@ -125,12 +125,15 @@ TEST_F(CliConsole, CleanShowsFilesDoneAgainstTheScannedCount) {
   EXPECT_FALSE(test::pathExists(t.path(L"Temp\\a.tmp")));
 }
 
+// A no is not a clean done: exit code 1 and "cancelled", so a script that
+// asked tells it from a clean.
 TEST_F(CliConsole, CleanAsksOnAConsoleAndANoKeepsEveryFile) {
   type(L"n\r");
   test::ProgramResult run =
       test::runProgram(L"ravelmoss-cli.exe", {L"clean", L"usertemp"}, {keyboard_.get(), screen_.get()});
-  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.exitCode, 1) << run.err;
   EXPECT_NE(run.out.find("Continue? [y/N]"), std::string::npos) << run.out;
+  EXPECT_TRUE(has(screenLines(), "cancelled"));
   EXPECT_TRUE(test::pathExists(t.path(L"Temp\\a.tmp")));
 }
 

@@ -1,6 +1,6 @@
 // ravelmoss-cli's words, run end to end: what each prints, where, and its
-// exit code. A fault names the word that was wrong; usage follows on
-// stderr; help and the version go to stdout.
+// exit code. A fault names the word that was wrong, and where the usage is,
+// on stderr; help and the version go to stdout.
 #include <gtest/gtest.h>
 
 #include "ravel_version.h"
@@ -24,21 +24,23 @@ const Case kCases[] = {
     {{L"help"}, 0, "  4  internal error", ""},
     {{L"scan", L"--help"}, 0, "usage: ravelmoss-cli <command>", ""},
     {{L"--version"}, 0, "ravelmoss-cli " RAVEL_VERSION_TEXT "\n", ""},
-    {{}, 2, "", "ravelmoss-cli: missing command\nusage: "},
-    {{L"frobnicate"}, 2, "", "ravelmoss-cli: unknown command frobnicate\nusage: "},
+    {{}, 2, "", "ravelmoss-cli: missing command\nrun 'ravelmoss-cli --help' for usage\n"},
+    {{L"frobnicate"}, 2, "", "ravelmoss-cli: unknown command frobnicate\nrun 'ravelmoss-cli --help' for usage\n"},
     {{L"SCAN"}, 2, "", "unknown command SCAN\n"},
-    {{L"--bogus"}, 2, "", "ravelmoss-cli: unknown option --bogus\nusage: "},
-    {{L"scan", L"--bogus"}, 2, "", "ravelmoss-cli: unknown option --bogus\nusage: "},
+    {{L"--bogus"}, 2, "", "ravelmoss-cli: unknown option --bogus\nrun 'ravelmoss-cli --help' for usage\n"},
+    {{L"scan", L"--bogus"}, 2, "", "ravelmoss-cli: unknown option --bogus\nrun 'ravelmoss-cli --help' for usage\n"},
     {{L"scan", L"extra"}, 2, "", "unexpected argument extra\n"},
     {{L"history", L"--all"}, 2, "", "unknown option --all\n"},
     {{L"batches", L"--everything"}, 2, "", "unknown option --everything\n"},
     {{L"preview"}, 2, "", "ravelmoss-cli: missing category id\n"},
     {{L"preview", L"nosuch"}, 2, "",
      "unknown category nosuch (known: usertemp, systemp, winupdate, recycle, thumbcache, chrome, edge, syslogs, "
-     "delivery, devcache, wechat, winold)\n"},
+     "delivery, devcache, wechat, winold, olddownloads, oldchatfiles, duplicates, oldrecycle)\n"},
     {{L"preview", L"usertemp", L"chrome"}, 2, "", "unexpected argument chrome (one category id only)\n"},
     {{L"clean"}, 2, "", "missing category id (or --recommended)\n"},
     {{L"clean", L"nosuch", L"--yes"}, 2, "", "unknown category nosuch (known: usertemp, "},
+    {{L"clean", L"usrtemp", L"--yes"}, 2, "", "unknown category usrtemp (did you mean usertemp?)\n"},
+    {{L"preview", L"TEMP"}, 2, "", "unknown category TEMP (did you mean usertemp or systemp?)\n"},
     {{L"clean", L"--recommended", L"usertemp", L"--yes"}, 2, "", "give --recommended or category ids, not both\n"},
     {{L"clean", L"usertemp", L"--force"}, 2, "", "unknown option --force\n"},
     {{L"clean", L"usertemp"}, 2, "", "refusing to clean without --yes when standard input is not a console\n"},
@@ -64,8 +66,11 @@ TEST(CliOptions, EachWordGivesItsTextAndExitCode) {
     else EXPECT_TRUE(run.out.empty()) << run.out;
     if (*c.err) EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
     else EXPECT_TRUE(run.err.empty()) << run.err;
-    // Usage follows a fault, and only a fault of usage.
-    EXPECT_EQ(run.err.find("usage: ") != std::string::npos, c.exitCode == 2 && run.err.find("refusing") == std::string::npos);
+    // The way to the usage follows a fault, and only a fault of usage; the
+    // usage itself goes only to stdout, on request.
+    EXPECT_EQ(run.err.find("run 'ravelmoss-cli --help' for usage\n") != std::string::npos,
+              c.exitCode == 2 && run.err.find("refusing") == std::string::npos);
+    EXPECT_EQ(run.err.find("usage: "), std::string::npos);
   }
   EXPECT_TRUE(test::pathExists(t.path(L"Temp\\keep.tmp")));  // no refused clean took anything
 }

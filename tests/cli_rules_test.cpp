@@ -103,6 +103,13 @@ TEST_F(CliRules, DetectedRulesScanPreviewAndCleanByTheirIds) {
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_NE(r.err.find("winapp2:Absent App"), std::string::npos) << r.err;
   EXPECT_EQ(cli({L"clean", L"winapp2:No Such", L"--yes"}).exitCode, 2);
+  // A slip of an id names the ids it may have meant, rule ids included.
+  for (const auto& [id, text] : {std::pair{L"winapp2:Demo Ap", "no rule winapp2:Demo Ap in the rules file (did you mean winapp2:Demo App?)\n"},
+                                 std::pair{L"demo app", "unknown category demo app (did you mean winapp2:Demo App?)\n"}}) {
+    r = cli({L"preview", id});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find(text), std::string::npos) << r.err;
+  }
 
   r = cli({L"clean", L"--recommended", L"--yes", L"--json"});
   EXPECT_EQ(test::readFile(t.path(L"profile\\AppData\\Local\\Demo\\Cache\\a.bin")), "aaaa") << r.out;
@@ -110,6 +117,7 @@ TEST_F(CliRules, DetectedRulesScanPreviewAndCleanByTheirIds) {
   r = cli({L"clean", L"winapp2:Demo App", L"--yes", L"--json"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const nlohmann::json run = nlohmann::json::parse(r.out);
+  EXPECT_EQ(run["results"][0]["id"], "winapp2:Demo App");
   EXPECT_EQ(run["results"][0]["files"], 2);
   EXPECT_EQ(run["results"][0]["staged"], true);
   EXPECT_FALSE(test::pathExists(t.path(L"profile\\AppData\\Local\\Demo\\Cache\\a.bin")));
@@ -134,10 +142,22 @@ TEST_F(CliRules, ExclusionsAreKeptAsGivenAndHoldForPreview) {
   EXPECT_NE(r.out.find("a.bin"), std::string::npos);
   EXPECT_EQ(r.out.find("b.psd"), std::string::npos) << r.out;
 
-  EXPECT_EQ(cli({L"exclude", L"remove", pattern}).exitCode, 0);
+  // Removed as Windows compares paths: another letter case, a trailing
+  // backslash; the entry is named as it was kept.
+  std::wstring otherSpelling = t.path(L"PROFILE\\AppData\\Local\\Demo\\Cache\\") + L"|*.psd";
+  r = cli({L"exclude", L"remove", otherSpelling});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "no longer excluded: " + narrow(pattern) + "\n");
   EXPECT_EQ(cli({L"exclude", L"remove", pattern}).exitCode, 2);
   EXPECT_EQ(cli({L"exclude"}).out, "nothing is excluded\n");
   EXPECT_NE(cli({L"preview", L"winapp2:Demo App"}).out.find("b.psd"), std::string::npos);
+
+  // A variable is kept as typed and stands for its value when used.
+  EXPECT_EQ(cli({L"exclude", L"add", L"%LOCALAPPDATA%\\Demo\\Cache"}).exitCode, 0);
+  EXPECT_EQ(nlohmann::json::parse(cli({L"exclude", L"--json"}).out), nlohmann::json::array({"%LOCALAPPDATA%\\Demo\\Cache"}));
+  r = cli({L"preview", L"winapp2:Demo App"});
+  EXPECT_EQ(r.out.find("a.bin"), std::string::npos) << r.out;
+  EXPECT_EQ(cli({L"exclude", L"add", L"%RAVEL_NO_SUCH_VARIABLE%\\x"}).exitCode, 2);
 }
 
 }  // namespace

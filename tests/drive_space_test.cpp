@@ -45,9 +45,19 @@ TEST(DriveSpace, TheReportsDriveLineGivesFreeSpaceBeforeAfterAndTheChange) {
 
   catResult staged{L"用户临时文件", 1000, 0, 1, true, L""};
   catResult direct{L"回收站", 2048, 0, 2, false, L""};
-  EXPECT_EQ(reportLine(staged), L"用户临时文件：释放 1000 B（1 个文件，移入暂存区（7 天后或彻底删除后释放））");
-  EXPECT_EQ(reportLine(staged, 30), L"用户临时文件：释放 1000 B（1 个文件，移入暂存区（30 天后或彻底删除后释放））");
+  EXPECT_EQ(reportLine(staged), L"用户临时文件：移入暂存区 1000 B（1 个文件，7 天后或彻底删除后释放）");
+  EXPECT_EQ(reportLine(staged, 30), L"用户临时文件：移入暂存区 1000 B（1 个文件，30 天后或彻底删除后释放）");
   EXPECT_EQ(reportLine(direct), L"回收站：释放 2.0 KB（2 个文件，直接删除）");
+
+  // The headline says what was freed and what only moved.
+  const std::wstring both = reportText({staged, direct});
+  EXPECT_NE(both.find(L"\n\n本次共清理 3.0 KB：已释放 2.0 KB，移入暂存区 1000 B（7 天后或彻底删除后释放）。\n"),
+            std::wstring::npos);
+  EXPECT_EQ(both.find(L"跳过"), std::wstring::npos);  // nothing skipped, nothing said
+  EXPECT_NE(reportText({direct}).find(L"\n\n本次共清理 2.0 KB：已释放 2.0 KB。\n"), std::wstring::npos);
+  catResult inUse = direct;
+  inUse.Skipped = 2;
+  EXPECT_NE(reportText({inUse}).find(L"。\n跳过 2 个文件（多为正被占用的文件）。\n"), std::wstring::npos);
 
   const std::wstring closing = L"暂存区的文件保留 7 天，可在「暂存区」里恢复或彻底删除。";
   const std::wstring without = reportText({staged});

@@ -62,9 +62,9 @@ TEST_F(EventLogTest, CleanWritesTheReportWithBatchAndFreedTotal) {
   EXPECT_EQ(writer.events[1].id, eventScheduledClean);
   EXPECT_EQ(writer.events[0].level, EventLevel::information);
   EXPECT_TRUE(says(0, L"清理完成。"));
-  EXPECT_TRUE(says(0, L"用户临时文件：释放 1.5 KB"));
+  EXPECT_TRUE(says(0, L"用户临时文件：移入暂存区 1.5 KB"));
   EXPECT_TRUE(says(0, L"批次：20260301-030000"));
-  EXPECT_TRUE(says(0, L"释放：2.5 KB"));
+  EXPECT_TRUE(says(0, L"释放：0 B\n移入暂存区：2.5 KB"));
 }
 
 // A name holding "%%" and digits would show another message's text in the
@@ -130,10 +130,12 @@ TEST_F(EventLogTest, StagingChosenFilesIsRecordedAsACleanIs) {
   EXPECT_EQ(writer.events[0].id, eventClean);
   EXPECT_EQ(writer.events[0].level, EventLevel::information);
   EXPECT_TRUE(says(0, L"批次：" + staged.batch->ID));
-  EXPECT_TRUE(says(0, L"释放：5 B"));
+  EXPECT_TRUE(says(0, L"移入暂存区：5 B"));
   const std::vector<historyEntry> ledger = loadHistory();
   ASSERT_EQ(ledger.size(), 1u);
-  EXPECT_EQ(ledger[0].FreedBytes, 5);
+  EXPECT_EQ(ledger[0].FreedBytes, 0);  // freed only when the batch is purged
+  EXPECT_EQ(ledger[0].StagedBytes, 5);
+  EXPECT_EQ(ledger[0].Batch, staged.batch->ID);
 }
 
 TEST_F(EventLogTest, PolicyIgnoredAndFailureLevels) {

@@ -4,6 +4,7 @@
 
 #include "data/data_folder.h"
 #include "staging/history.h"
+#include "tests/support/staged_batch.h"
 #include "tests/support/temp_tree.h"
 #include "win/unique_handle.h"
 
@@ -95,6 +96,44 @@ TEST_F(History, TotalsStopAtTheLargestFigure) {
     for (int64_t f : c.figures) ledger.push_back(historyEntry{nowLocal(), f});
     EXPECT_EQ(ledgerTotal(ledger), c.total);
   }
+}
+
+// "累计释放" counts what really left the disk: files deleted, and a batch's
+// files once it is purged; a restored batch never counts. The old ledger's
+// entries, written when staged files counted as freed, still read and
+// count as they were written.
+TEST_F(History, StagedBytesCountOnlyOnceTheirBatchIsPurged) {
+  test::writeFile(historyPath(), "[\n  {\n    \"time\": \"2026-12-01T08:00:00+08:00\",\n    \"freedBytes\": 1000\n  }\n]");
+  const auto stageInto = [&](const wchar_t* id, const char* content) {
+    return test::stageBatch(id, "2026-12-15T10:20:30+08:00", {{t.path(std::wstring(L"Temp\\") + id + L".tmp"), content}});
+  };
+  test::ScopedEnv temp(L"TEMP", t.path(L"Temp"));
+  batchManifest old = stageInto(L"20261201-080000", "old");  // its clean was counted as freed
+  batchManifest purged = stageInto(L"20261215-102030", "purged!");
+  batchManifest restored = stageInto(L"20261215-102031", "restored");
+  appendHistory(100, 7, purged.ID);
+  appendHistory(0, 8, restored.ID);
+  EXPECT_EQ(ledgerTotal(loadHistory()), 1100);
+
+  EXPECT_EQ(purgeBatch(purged).removed, 1);
+  EXPECT_EQ(restoreBatch(restored).restored, 1);
+  EXPECT_EQ(purgeBatch(old).removed, 1);
+  const std::vector<historyEntry> ledger = loadHistory();
+  ASSERT_EQ(ledger.size(), 4u);
+  EXPECT_EQ(ledgerTotal(ledger), 1107);
+  EXPECT_TRUE(ledger[3].Purge);
+  EXPECT_EQ(ledger[3].Batch, purged.ID);
+  EXPECT_EQ(ledger[3].FreedBytes, 7);
+  ASSERT_NE(lastClean(ledger), nullptr);
+  EXPECT_EQ(lastClean(ledger)->FreedBytes, 0);
+  EXPECT_EQ(lastClean(ledger)->StagedBytes, 8);
+
+  const std::string text = *test::readFile(historyPath());
+  EXPECT_NE(text.find("\"freedBytes\": 100,\n    \"stagedBytes\": 7,\n    \"batch\": \"20261215-102030\"\n  }"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\"freedBytes\": 7,\n    \"purgedBatch\": \"20261215-102030\"\n  }\n]"), std::string::npos) << text;
+  EXPECT_EQ(text.rfind("[\n  {\n    \"time\": \"2026-12-01T08:00:00+08:00\",\n    \"freedBytes\": 1000\n  },", 0), 0u);
 }
 
 TEST_F(History, KeysMatchRegardlessOfCaseAndUnknownOnesAreIgnored) {

@@ -31,8 +31,10 @@ grep -qF 'Where-Object { $_.checked }' "$dir/detect.ps1" || fail "detect.ps1 no 
 grep -qF 'Measure-Object -Property size -Sum' "$dir/detect.ps1" || fail "detect.ps1 no longer sums size"
 cli="Z:$(printf '%s' "$cli_unix" | tr / '\\')"
 scan=$(wine "$cli" scan --json </dev/null 2>/dev/null | tr -d '\r')
+rows=$(printf '%s\n' "$scan" | grep -c '"id": ') || true
+[ "$rows" -ge 12 ] || fail "scan --json lists $rows categories, fewer than the twelve built in"
 for field in checked size; do
   count=$(printf '%s\n' "$scan" | grep -c "\"$field\": ") || true
-  [ "$count" = 12 ] || fail "scan --json prints \"$field\" for $count of 12 categories"
+  [ "$count" = "$rows" ] || fail "scan --json prints \"$field\" for $count of $rows categories"
 done
 echo "intune scripts: ok"

@@ -24,6 +24,8 @@ TEST(Schedule, WordsReadIntoASchedule) {
       {L"daily", L"", L"12:30", false, {ScheduleKind::daily, 0, 12, 30, false}},
       {L"weekly", L"sun", L"03:00", false, {ScheduleKind::weekly, 0, 3, 0, false}},
       {L"weekly", L"sat", L"23:59", true, {ScheduleKind::weekly, 6, 23, 59, true}},
+      {L"weekly", L"sunday", L"03:00", false, {ScheduleKind::weekly, 0, 3, 0, false}},
+      {L"weekly", L"wednesday", L"03:00", false, {ScheduleKind::weekly, 3, 3, 0, false}},
       {L"monthly", L"31", L"00:00", false, {ScheduleKind::monthly, 31, 0, 0, false}},
       {L"monthly", L"1", L"7:05", false, {ScheduleKind::monthly, 1, 7, 5, false}},
   };
@@ -46,7 +48,7 @@ TEST(Schedule, BadWordsAreNamed) {
     const char* fault;
   };
   const Case cases[] = {
-      {L"weekly", L"sunday", L"03:00", false, "bad day sunday (mon…sun)"},
+      {L"weekly", L"sundays", L"03:00", false, "bad day sundays (mon…sun or monday…sunday)"},
       {L"weekly", L"Sun", L"03:00", false, "bad day Sun"},
       {L"weekly", L"", L"03:00", false, "weekly needs a day"},
       {L"monthly", L"0", L"03:00", false, "bad day of the month 0"},

@@ -1,11 +1,15 @@
 // The settings file, the process-wide record and start with Windows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "data/data_folder.h"
 #include "engine/recent_guard.h"
 #include "settings/autostart.h"
 #include "settings/process_settings.h"
 #include "settings/settings.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temp_tree.h"
 #include "win/env.h"
 #include "win/unique_handle.h"
@@ -138,6 +142,101 @@ TEST_F(SettingsFile, ExclusionsReadAsTextsOnly) {
     EXPECT_EQ(s->Exclusions, c.exclusions) << c.file;
     EXPECT_EQ(s->Tray.load(), c.tray) << c.file;
   }
+}
+
+// The window keeps its record for hours while the console changes the
+// file: each save changes only what its own process changed, and takes in
+// the rest. Two records loaded from one file stand for the two programs.
+TEST_F(SettingsFile, ASaveKeepsWhatAnotherProcessChanged) {
+  using Change = std::function<void(Settings&)>;
+  using Bounds = std::optional<winBounds>;
+  const struct {
+    const char* what;
+    Change window, console;
+    bool tray, confirmClean;
+    std::vector<std::wstring> exclusions;
+    Bounds bounds;
+  } cases[] = {
+      {"different flags", [](Settings& s) { s.Tray = false; }, [](Settings& s) { s.ConfirmClean = false; }, false, false,
+       {L"C:\\A", L"C:\\B"}, {}},
+      {"an exclusion removed by the console, a flag in the window",
+       [](Settings& s) { s.Tray = false; },
+       [](Settings& s) { s.Exclusions.erase(s.Exclusions.begin()); }, false, true, {L"C:\\B"}, {}},
+      {"exclusions added and removed on both sides",
+       [](Settings& s) { s.Exclusions = {L"C:\\A", L"C:\\W"}; },
+       [](Settings& s) { s.Exclusions = {L"C:\\C", L"C:\\B", L"C:\\A"}; }, true, true,
+       {L"C:\\A", L"C:\\C", L"C:\\W"}, {}},  // the file's order, then what was added
+      {"bounds in the window, an exclusion added by the console",
+       [](Settings& s) { s.Bounds = winBounds{1, 2, 3, 4}; },
+       [](Settings& s) { s.Exclusions.push_back(L"D:\\照片"); }, true, true, {L"C:\\A", L"C:\\B", L"D:\\照片"},
+       winBounds{1, 2, 3, 4}},
+      {"the same setting: the later save wins", [](Settings& s) { s.Bounds = winBounds{2, 2, 2, 2}; },
+       [](Settings& s) { s.Bounds = winBounds{1, 1, 1, 1}; }, true, true, {L"C:\\A", L"C:\\B"},
+       winBounds{2, 2, 2, 2}},
+  };
+  for (const auto& c : cases) {
+    test::removeTree(dataDir());
+    test::writeFile(settingsPath(), R"({"exclusions": ["C:\\A", "C:\\B"], "tray": true})");
+    std::unique_ptr<Settings> window = loadSettings(), console = loadSettings();
+    c.console(*console);
+    saveSettings(*console);
+    c.window(*window);
+    saveSettings(*window);
+    const std::unique_ptr<Settings> file = loadSettings();
+    for (const auto& [who, record] : {std::pair{"file", file.get()}, std::pair{"window", window.get()}}) {
+      EXPECT_EQ(record->Tray.load(), c.tray) << c.what << ", " << who;
+      EXPECT_EQ(record->ConfirmClean.load(), c.confirmClean) << c.what << ", " << who;
+      EXPECT_EQ(record->Exclusions, c.exclusions) << c.what << ", " << who;
+      EXPECT_EQ(record->Bounds, c.bounds) << c.what << ", " << who;
+    }
+  }
+}
+
+// The window takes in another program's change when it is next activated,
+// keeping its own change that is not saved yet.
+TEST_F(SettingsFile, ARefreshTakesInOtherChanges) {
+  test::writeFile(settingsPath(), R"({"exclusions": ["C:\\A"]})");
+  std::unique_ptr<Settings> window = loadSettings(), console = loadSettings();
+  EXPECT_FALSE(refreshSettings(*window));  // nothing changed
+  console->Exclusions.clear();
+  console->AutoPurge = false;
+  saveSettings(*console);
+  window->Bounds = winBounds{5, 6, 7, 8};  // not saved yet
+  EXPECT_TRUE(refreshSettings(*window));
+  EXPECT_TRUE(window->Exclusions.empty());
+  EXPECT_FALSE(window->AutoPurge.load());
+  EXPECT_EQ(window->Bounds, (winBounds{5, 6, 7, 8}));
+  EXPECT_FALSE(refreshSettings(*window));
+  saveSettings(*window);
+  std::unique_ptr<Settings> file = loadSettings();
+  EXPECT_EQ(file->Bounds, (winBounds{5, 6, 7, 8}));
+  EXPECT_FALSE(file->AutoPurge.load());
+}
+
+// Two processes saving at once, each a different flag and forty
+// exclusions of its own, from records loaded once: every change is kept.
+// Without the lock a save can read the file just before the other
+// process replaces it, and write back a list without the other's latest.
+TEST_F(SettingsFile, TwoProcessesSavingAtOnceLoseNothing) {
+  test::writeFile(settingsPath(), "{}");
+  constexpr int kCount = 40;
+  {
+    test::StartedProgram a(L"settings_writer.exe", {L"a", L"tray", std::to_wstring(kCount)});
+    test::StartedProgram b(L"settings_writer.exe", {L"b", L"confirmClean", std::to_wstring(kCount)});
+    ASSERT_EQ(a.wait(), 0);
+    ASSERT_EQ(b.wait(), 0);
+  }
+  std::unique_ptr<Settings> s = loadSettings();
+  EXPECT_FALSE(s->Tray.load());
+  EXPECT_FALSE(s->ConfirmClean.load());
+  std::vector<std::wstring> missing;
+  for (const wchar_t* tag : {L"a", L"b"})
+    for (int i = 0; i < kCount; ++i) {
+      const std::wstring e = std::wstring(L"C:\\race\\") + tag + L"\\" + std::to_wstring(i);
+      if (std::find(s->Exclusions.begin(), s->Exclusions.end(), e) == s->Exclusions.end()) missing.push_back(e);
+    }
+  EXPECT_TRUE(missing.empty()) << missing.size() << " lost, first " << narrow(missing.front());
+  EXPECT_EQ(s->Exclusions.size(), 2u * kCount);
 }
 
 TEST_F(SettingsFile, RecentGuardFollowsTheInstalledRecord) {

@@ -12,6 +12,11 @@ ravel_add_test(manifest_fast_read_test SOURCES test_main.cpp manifest_fast_read_
 ravel_add_test(staging_ops_test SOURCES test_main.cpp staging_ops_test.cpp LIBS ravel_staging FIXTURES persist)
 ravel_add_test(running_batch_test SOURCES test_main.cpp running_batch_test.cpp LIBS ravel_clean ravel_staging ravel_settings)
 ravel_add_test(settings_test SOURCES test_main.cpp settings_test.cpp LIBS ravel_settings)
+# Two of these save the settings at once in the settings test.
+add_executable(settings_writer support/settings_writer.cpp)
+target_link_options(settings_writer PRIVATE -municode)
+target_link_libraries(settings_writer PRIVATE ravel_settings)
+add_dependencies(settings_test settings_writer)
 
 add_test(NAME cli_batches_test COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/cli_batches_test.sh $<TARGET_FILE:ravelmoss-cli>)
 ravel_add_test(recovery_test SOURCES test_main.cpp recovery_test.cpp LIBS ravel_staging)

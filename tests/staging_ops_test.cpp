@@ -2,6 +2,8 @@
 // manifests included.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "common/path_text.h"
 #include "data/data_folder.h"
 #include "engine/err_text.h"
@@ -212,6 +214,41 @@ TEST_F(Staging, FullRestoreLeavesNothingBehind) {
   EXPECT_FALSE(test::pathExists(batchStagingDir(L"b2")));
   EXPECT_FALSE(test::pathExists(manifestPath(L"b2")));
   EXPECT_TRUE(loadManifests().empty());
+}
+
+// Some of a batch's files put back: only those move, the batch keeps the
+// rest in its manifest, and a later restore or purge finds them there.
+TEST_F(Staging, APartialRestoreMovesOnlyTheChosenFilesAndKeepsTheRest) {
+  batchManifest m = stage(L"b5", {{tree.path(L"o\\a.txt"), "a"},
+                                  {tree.path(L"o\\b.txt"), "bb"},
+                                  {tree.path(L"o\\c.txt"), "ccc"}});
+  const std::vector<batchEntry> entries = m.Entries;
+  const std::wstring wanted[] = {entries[0].Staged, entries[2].Staged};
+  RestoreCounts counts = restoreBatch(m, [&](const batchEntry& e) {
+    return std::find(std::begin(wanted), std::end(wanted), e.Staged) != std::end(wanted);
+  });
+  EXPECT_EQ(counts.restored, 2);
+  EXPECT_EQ(counts.skipped, 0);
+  EXPECT_EQ(test::readFile(tree.path(L"o\\a.txt")), "a");
+  EXPECT_EQ(test::readFile(tree.path(L"o\\c.txt")), "ccc");
+  EXPECT_FALSE(test::pathExists(tree.path(L"o\\b.txt")));
+  EXPECT_EQ(test::readFile(entries[1].Staged), "bb");
+
+  std::vector<batchManifest> listed = loadManifests();
+  ASSERT_EQ(listed.size(), 1u);
+  ASSERT_EQ(listed[0].Entries.size(), 1u);
+  EXPECT_EQ(listed[0].Entries[0].Orig, entries[1].Orig);
+  EXPECT_EQ(listed[0].totalSize(), 2);
+
+  // A chosen file that cannot go back is counted as skipped and stays.
+  test::writeFile(tree.path(L"o\\b.txt"), "newcomer");
+  counts = restoreBatch(listed[0], [](const batchEntry&) { return true; });
+  EXPECT_EQ(counts.restored, 0);
+  EXPECT_EQ(counts.skippedBecause(RestoreSkip::occupied), 1);
+  EXPECT_EQ(loadManifests().at(0).Entries.size(), 1u);
+  EXPECT_EQ(restoreBatch(listed[0], [](const batchEntry&) { return false; }).skipped, 0);
+  EXPECT_EQ(purgeBatch(listed[0]).removed, 1);
+  EXPECT_FALSE(test::pathExists(batchStagingDir(L"b5")));
 }
 
 // A file in the staging folder that the manifest does not list (a copy a

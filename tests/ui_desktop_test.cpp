@@ -531,7 +531,7 @@ TEST_F(DesktopTest, HelpWithoutTheFileShowsTheBuiltInTextLineByLine) {
     ++lf;
     crlf += i > 0 && shown[i - 1] == L'\r';
   }
-  EXPECT_EQ(lf, 91u);
+  EXPECT_EQ(lf, 94u);
   EXPECT_EQ(crlf, lf);
 }
 

@@ -19,6 +19,7 @@
 #include "tests/support/temp_tree.h"
 #include "tests/ui_window_fixture.h"
 #include "ui/controls/tray.h"
+#include "ui/flows/settings_commands.h"
 #include "ui/state/commands.h"
 #include "ui/state/main_view.h"
 #include "ui/state/status.h"
@@ -90,7 +91,10 @@ class FlowTest : public MainWindowTest {
 };
 
 TEST_F(FlowTest, AScanFillsTheTableRowByRowAndEndsWithItsTexts) {
-  TextRecorder status(state.statusLabel);
+  // Before the first scan nothing says "0 B": nothing has been weighed.
+  EXPECT_EQ(itemText(state.catTable, 0, 1), L"—");
+  EXPECT_EQ(textOf(state.summaryLabel), L"尚未扫描");
+  TextRecorder status(state.statusLabel), footer(state.footerLabel);
   bool sawPartialTable = false;
   ::SetFocus(state.scanButton);  // as a click on it leaves it
   runCommand(state, cmdScan);
@@ -100,12 +104,14 @@ TEST_F(FlowTest, AScanFillsTheTableRowByRowAndEndsWithItsTexts) {
   ASSERT_TRUE(pumpUntil([&] {
     // Sizes appear as each category finishes: the first row shows its size
     // while the Chrome row has not been weighed yet.
-    if (itemText(state.catTable, 0, 1) != L"0 B" && itemText(state.catTable, row("chrome"), 1) == L"0 B")
+    if (itemText(state.catTable, 0, 1) != L"—" && itemText(state.catTable, row("chrome"), 1) == L"—")
       sawPartialTable = true;
     return !state.busy;
   }));
-  EXPECT_TRUE(status.saw(L"正在扫描（1/12)：用户临时文件 …"));
-  EXPECT_TRUE(status.saw(L"正在扫描（12/12)：Windows.old 旧系统备份 …"));
+  EXPECT_TRUE(status.saw(L"正在扫描（1/16)：用户临时文件 …"));
+  EXPECT_TRUE(status.saw(L"正在扫描（12/16)：Windows.old 旧系统备份 …"));
+  EXPECT_TRUE(footer.saw(L"正在扫描 1/16 · 已找到可清理 0 B"));  // the status line follows the work
+  EXPECT_TRUE(footer.saw(L"正在扫描 16/16 · 已找到可清理 3.4 KB"));
   EXPECT_TRUE(sawPartialTable);
   EXPECT_TRUE(state.scanned);
   EXPECT_EQ(textOf(state.statusLabel), scanDoneText(2, 3500));
@@ -115,6 +121,59 @@ TEST_F(FlowTest, AScanFillsTheTableRowByRowAndEndsWithItsTexts) {
   EXPECT_FALSE(::IsWindowVisible(state.progressBar));
   EXPECT_TRUE(::IsWindowEnabled(state.scanButton));
   EXPECT_EQ(::GetFocus(), state.catTable);  // back to the table, whatever had it before
+}
+
+// Esc stops a scan: the controls come back and what was not weighed says
+// so. During a clean it asks first, and a No lets the clean go on.
+TEST_F(FlowTest, EscStopsAScanAndAsksDuringAClean) {
+  cat("chrome").buildUnits = [] {
+    ::Sleep(1500);  // long enough for the Esc to arrive while it runs
+    return std::vector<scanUnit>{};
+  };
+  runCommand(state, cmdScan);
+  ASSERT_TRUE(pumpUntil([&] { return itemText(state.catTable, 0, 1) != L"—"; }));
+  ::SendMessageW(state.mainWindow, WM_COMMAND, IDCANCEL, 0);
+  waitIdle();
+  EXPECT_FALSE(state.scanned);
+  EXPECT_EQ(textOf(state.statusLabel), L"扫描已停止");
+  EXPECT_EQ(itemText(state.catTable, row("winold"), 1), L"—");
+  EXPECT_TRUE(::IsWindowEnabled(state.scanButton));
+  EXPECT_TRUE(messages.empty());
+}
+
+// A clean made by the console shows in the window when it is next
+// activated: the rows it changed say they need weighing again; so do they
+// after the exclusions change in the settings file.
+TEST_F(FlowTest, ChangesMadeElsewhereMarkTheRowsAndTheSettingsFollow) {
+  runCommand(state, cmdScan);
+  waitIdle();
+  ASSERT_EQ(itemText(state.catTable, 0, 1), fmtSize(3000));
+  followChangesElsewhere(state);  // nothing happened elsewhere
+  pumpUntil([] { return false; }, 300);
+  EXPECT_EQ(itemText(state.catTable, 0, 1), fmtSize(3000));
+
+  appendHistory(0, 1000, L"20261215-102030");  // the console's clean
+  followChangesElsewhere(state);
+  ASSERT_TRUE(pumpUntil([&] { return itemText(state.catTable, 0, 1) == L"需重新扫描"; }));
+  runCommand(state, cmdScan);
+  waitIdle();
+  EXPECT_EQ(itemText(state.catTable, 0, 1), fmtSize(3000));
+
+  // The console turns the question off and excludes the temp folder.
+  saveSettings(settings);
+  std::unique_ptr<Settings> console = loadSettings();
+  console->ConfirmClean = false;
+  console->Exclusions.push_back(tree.path(L"Temp"));
+  saveSettings(*console);
+  followChangesElsewhere(state);
+  EXPECT_FALSE(settings.ConfirmClean.load());
+  EXPECT_EQ(settings.Exclusions, console->Exclusions);
+  EXPECT_EQ(itemText(state.catTable, 0, 1), L"需重新扫描");
+  runCommand(state, cmdScan);
+  waitIdle();
+  EXPECT_EQ(itemText(state.catTable, 0, 1), L"0 B");  // the exclusion holds
+  settings.Exclusions.clear();
+  installExclusions(settings);
 }
 
 // A category whose locations cannot be built: its scan task, or its
@@ -181,7 +240,8 @@ TEST_F(FlowTest, StartCleanScansFirstThenAsksAndNoChangesNothing) {
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].title, L"开始清理");
   EXPECT_EQ(messages[0].style, UINT(MB_YESNO | MB_ICONQUESTION));
-  EXPECT_EQ(messages[0].text, confirmCleanText(2, 3500));  // usertemp and chrome are ticked by the scan
+  // usertemp and chrome are ticked by the scan
+  EXPECT_EQ(messages[0].text, L"将清理已选的 2 类，约 3.4 KB。\n\n「暂存」类文件先移入暂存区（保留 7 天，可恢复）。\n\n继续吗？");
   std::wstring status = textOf(state.statusLabel);
   EXPECT_TRUE(test::pathExists(tree.path(L"Temp\\a.tmp")));
   EXPECT_TRUE(loadHistory().empty());
@@ -237,10 +297,12 @@ TEST_F(FlowTest, ACleanReportsEachCategoryRecordsTheLedgerAndRescans) {
   EXPECT_EQ(report.title, L"清理报告");
   EXPECT_EQ(report.style, UINT(MB_OK | MB_ICONINFORMATION));
   EXPECT_EQ(report.text.rfind(
-                L"清理完成。\n\n用户临时文件：释放 1000 B（1 个文件，移入暂存区（7 天后或彻底删除后释放）），跳过 1 个（原因：", 0),
+                L"清理完成。\n\n用户临时文件：移入暂存区 1000 B（1 个文件，7 天后或彻底删除后释放），跳过 1 个（原因：", 0),
             0u)
       << ravel::narrow(report.text);
-  EXPECT_NE(report.text.find(L"\nChrome 浏览器缓存：释放 500 B（1 个文件，移入暂存区（7 天后或彻底删除后释放））\n\n本次共释放 1.5 KB，跳过 1 个文件（多为正被占用的文件）。\n暂存区的文件保留 7 天，可在「暂存区」里恢复或彻底删除。"),
+  EXPECT_NE(report.text.find(L"\nChrome 浏览器缓存：移入暂存区 500 B（1 个文件，7 天后或彻底删除后释放）\n\n"
+                             L"本次共清理 1.5 KB：已释放 0 B，移入暂存区 1.5 KB（7 天后或彻底删除后释放）。\n"
+                             L"跳过 1 个文件（多为正被占用的文件）。\n暂存区的文件保留 7 天，可在「暂存区」里恢复或彻底删除。"),
             std::wstring::npos)
       << ravel::narrow(report.text);
   // The report ends with the drive the cleaned folders lie on, measured
@@ -248,12 +310,13 @@ TEST_F(FlowTest, ACleanReportsEachCategoryRecordsTheLedgerAndRescans) {
   EXPECT_NE(report.text.find(L"。\n\nC: 可用空间 "), std::wstring::npos) << ravel::narrow(report.text);
   auto ledger = loadHistory();
   ASSERT_EQ(ledger.size(), 1u);
-  EXPECT_EQ(ledger[0].FreedBytes, 1500);
+  EXPECT_EQ(ledger[0].FreedBytes, 0);
+  EXPECT_EQ(ledger[0].StagedBytes, 1500);
   EXPECT_EQ(loadManifests().size(), 1u);
   // After the report, a rescan shows the table as the clean left it.
   waitIdle();
   EXPECT_EQ(itemText(state.catTable, 0, 1), fmtSize(2000));
-  EXPECT_EQ(textOf(state.footerLabel), L"上次清理释放 1.5 KB · 累计释放 1.5 KB");
+  EXPECT_EQ(textOf(state.footerLabel), L"上次清理释放 0 B，移入暂存区 1.5 KB · 累计释放 0 B");
   EXPECT_TRUE(test::pathExists(tree.path(L"Temp\\fresh.tmp")));
 }
 

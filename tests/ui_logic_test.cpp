@@ -194,7 +194,7 @@ TEST(StagingTexts, BatchCellsAndBoxes) {
   EXPECT_EQ(drivesText({L"C:", L"D:", L"\\\\nas\\share"}), L"C:、D:、\\\\nas\\share");
   EXPECT_EQ(stagingSummaryText(0, 0, 0), L"共 0 批 · 0 个文件 · 占用 0 B（超过 7 天的批次会在启动时自动彻底删除）");
   EXPECT_EQ(purgeQuestionText(2, 5, 1536),
-            L"确定彻底删除所勾选的 2 个批次吗？\n共 5 个文件（1.5 KB）将永久删除，不可恢复。");
+            L"确定彻底删除所选的 2 个批次吗？\n共 5 个文件（1.5 KB）将永久删除，不可恢复。");
   EXPECT_EQ(stagingFailedText(L"Access is denied."), L"打开暂存区失败：Access is denied.");
 }
 
@@ -268,6 +268,10 @@ TEST(StatusTexts, LedgerAndPurgeNote) {
       {{{at(1), 1536}, {at(2), 1024}}, L"", L"上次清理释放 1.0 KB · 累计释放 2.5 KB"},
       {{}, note, note + L" · 就绪 · 累计释放 0 B"},
       {{{at(1), 2048}}, note, note + L" · 上次清理释放 2.0 KB · 累计释放 2.0 KB"},
+      // Staged bytes are not freed; a purge frees them, and is no clean.
+      {{{at(1), 100, 2048, L"b1"}}, L"", L"上次清理释放 100 B，移入暂存区 2.0 KB · 累计释放 100 B"},
+      {{{at(1), 100, 2048, L"b1"}, {at(2), 2048, 0, L"b1", true}}, L"",
+       L"上次清理释放 100 B，移入暂存区 2.0 KB · 累计释放 2.1 KB"},
   };
   for (const auto& c : cases) EXPECT_EQ(defaultStatus(c.ledger, c.note), c.expected);
   EXPECT_EQ(summaryText(0, 0), L"已选 0 类 · 可清理 0 B");
@@ -292,6 +296,7 @@ class CatModelTest : public ::testing::Test {
     c.Size = size;
     c.Count = count;
     c.Checked = c.DefaultOn && size > 0;
+    c.Weighed = true;
   }
   AppState state;
 };
@@ -302,7 +307,7 @@ TEST_F(CatModelTest, CellsBeforeAndAfterAScan) {
   for (int r = 0; r < m.RowCount(); ++r) {
     const Category& c = *state.cats[r];
     EXPECT_EQ(cellText(m.Value(r, 0)), c.Name);
-    EXPECT_EQ(cellText(m.Value(r, 1)), L"0 B");
+    EXPECT_EQ(cellText(m.Value(r, 1)), L"—");  // not weighed yet: not "0 B"
     EXPECT_EQ(cellText(m.Value(r, 2)), L"—");
     EXPECT_EQ(cellText(m.Value(r, 3)), c.Stage ? L"暂存" : L"直接");
     EXPECT_EQ(cellText(m.Value(r, 4)), c.Desc);
@@ -315,6 +320,10 @@ TEST_F(CatModelTest, CellsBeforeAndAfterAScan) {
   EXPECT_EQ(m.Value(u, 2), CellValue(int64_t{42}));
   EXPECT_EQ(cellText(m.Value(w, 1)), L"0 B");
   EXPECT_EQ(m.Value(w, 2), CellValue(int64_t{0}));  // exists, but empty: a number, not a dash
+  // Something changed what a weighed row weighs: it says so until rescanned.
+  cat("usertemp").Stale = true;
+  EXPECT_EQ(cellText(m.Value(u, 1)), L"需重新扫描");
+  EXPECT_EQ(cellText(m.Value(w, 1)), L"0 B");
   for (auto [r, col] : {std::pair{-1, 0}, {16, 0}, {0, -1}, {0, 5}}) EXPECT_EQ(m.Value(r, col), CellValue(L""));
   EXPECT_FALSE(m.Checked(-1));
   EXPECT_FALSE(m.Checked(16));
@@ -372,6 +381,25 @@ TEST_F(CatModelTest, DisabledByPolicyRowIsGreyedAndUntickable) {
   EXPECT_FALSE(m.Checked(u));
 }
 
+// The question before a clean names each row deleted for good, with its
+// size, and calls caches only the rows that are; such a question defaults
+// to No.
+TEST(StatusTexts, TheCleanQuestionNamesWhatIsDeletedForGood) {
+  const CleanRowFacts temp{L"用户临时文件", 1024, true, false}, updates{L"Windows 更新缓存", 2048, false, true},
+      thumbs{L"缩略图与图标缓存", 10, false, true}, recycle{L"回收站", 2936013, false, false},
+      old{L"Windows.old 旧系统备份", 1073741824, false, false};
+  EXPECT_EQ(confirmCleanText({temp, updates, thumbs, recycle, old}),
+            L"将清理已选的 5 类，约 1.0 GB。\n\n「暂存」类文件先移入暂存区（保留 7 天，可恢复）。\n"
+            L"Windows 更新缓存、缩略图与图标缓存是系统可再生的缓存，会直接删除。\n\n"
+            L"回收站 2.8 MB：永久删除，不能恢复\nWindows.old 旧系统备份 1.0 GB：永久删除，不能恢复\n\n继续吗？");
+  EXPECT_EQ(confirmCleanText({recycle}), L"将清理已选的 1 类，约 2.8 MB。\n\n回收站 2.8 MB：永久删除，不能恢复\n\n继续吗？");
+  EXPECT_EQ(confirmCleanText({updates}), L"将清理已选的 1 类，约 2.0 KB。\n\nWindows 更新缓存是系统可再生的缓存，会直接删除。\n\n继续吗？");
+  EXPECT_TRUE(deletesForGood({temp, recycle}));
+  EXPECT_FALSE(deletesForGood({temp, updates, thumbs}));
+  EXPECT_EQ(cleanOneText(L"回收站", 2936013, 4, false, false),
+            L"只清理「回收站」，约 2.8 MB（4 个文件）。\n\n这类文件永久删除，不能恢复。\n\n继续吗？");
+}
+
 // Every text that names the staging period follows the policy's days.
 TEST(StatusTexts, StagingDaysFollowThePolicy) {
   Policy policy;
@@ -379,7 +407,7 @@ TEST(StatusTexts, StagingDaysFollowThePolicy) {
   installProcessPolicy(policy);
   EXPECT_EQ(purgeNoteText(2), L"已自动彻底删除 2 个过期暂存批次（超过 14 天）");
   EXPECT_EQ(withStagingDays(kStagingHintText), L"暂存类先进暂存区，14 天内可恢复");
-  EXPECT_NE(confirmCleanText(2, 1024).find(L"保留 14 天"), std::wstring::npos);
+  EXPECT_NE(confirmCleanText({{L"用户临时文件", 1024, true, false}}).find(L"保留 14 天"), std::wstring::npos);
   EXPECT_EQ(stagingSummaryText(0, 0, 0).find(L"7 天"), std::wstring::npos);
   installProcessPolicy(Policy{});
   EXPECT_EQ(purgeNoteText(2), L"已自动彻底删除 2 个过期暂存批次（超过 7 天）");

@@ -77,10 +77,12 @@ TEST(PreviewModel, SortsByAColumnKeepsTiesInWalkOrderAndPlacesLaterBatches) {
       // A path orders by its folder, then its name.
       {PreviewModel::pathColumn, {L"C:\\t\\a.tmp", L"C:\\t\\b.tmp", L"C:\\t\\sub\\c.tmp"}},
       {PreviewModel::pathColumn, {L"C:\\t\\sub\\c.tmp", L"C:\\t\\b.tmp", L"C:\\t\\a.tmp"}},
-      // Rows that compare equal keep the order they had.
+      // The first click on a size or a time puts the largest or newest
+      // first; rows that compare equal keep the order they had.
+      {PreviewModel::sizeColumn, {L"C:\\t\\sub\\c.tmp", L"C:\\t\\a.tmp", L"C:\\t\\b.tmp"}},
       {PreviewModel::sizeColumn, {L"C:\\t\\b.tmp", L"C:\\t\\sub\\c.tmp", L"C:\\t\\a.tmp"}},
-      {PreviewModel::timeColumn, {L"C:\\t\\a.tmp", L"C:\\t\\b.tmp", L"C:\\t\\sub\\c.tmp"}},
-      {PreviewModel::actionColumn, {L"C:\\t\\b.tmp", L"C:\\t\\sub\\c.tmp", L"C:\\t\\a.tmp"}},
+      {PreviewModel::timeColumn, {L"C:\\t\\sub\\c.tmp", L"C:\\t\\b.tmp", L"C:\\t\\a.tmp"}},
+      {PreviewModel::actionColumn, {L"C:\\t\\sub\\c.tmp", L"C:\\t\\b.tmp", L"C:\\t\\a.tmp"}},
   };
   for (const auto& click : clicks) {
     model.sortBy(click.column);
@@ -91,9 +93,23 @@ TEST(PreviewModel, SortsByAColumnKeepsTiesInWalkOrderAndPlacesLaterBatches) {
 
   model.sortBy(PreviewModel::sizeColumn);
   model.append(batchOf({{L"C:\\t\\d.tmp", 200, 4, kStage}, {L"C:\\t\\e.tmp", 50, 5, kStage}}));
-  EXPECT_EQ(paths(model), (std::vector<std::wstring>{L"C:\\t\\e.tmp", L"C:\\t\\b.tmp", L"C:\\t\\d.tmp",
-                                                     L"C:\\t\\sub\\c.tmp", L"C:\\t\\a.tmp"}));
-  EXPECT_EQ(cell(model, 0, PreviewModel::sizeColumn), L"50 B");
+  EXPECT_EQ(paths(model), (std::vector<std::wstring>{L"C:\\t\\sub\\c.tmp", L"C:\\t\\a.tmp", L"C:\\t\\d.tmp",
+                                                     L"C:\\t\\b.tmp", L"C:\\t\\e.tmp"}));
+  EXPECT_EQ(cell(model, 0, PreviewModel::sizeColumn), L"300 B");
+}
+
+// Paths order as Explorer orders names: numbers as numbers, letter case
+// aside.
+TEST(PreviewModel, PathsSortAsExplorerSortsNames) {
+  PreviewModel model;
+  model.append(batchOf({{L"C:\\t\\file10.tmp", 1, 1, kStage},
+                        {L"C:\\t\\file9.tmp", 1, 1, kStage},
+                        {L"C:\\t\\File1.tmp", 1, 1, kStage},
+                        {L"C:\\t\\dir10\\a.tmp", 1, 1, kStage},
+                        {L"C:\\t\\dir2\\a.tmp", 1, 1, kStage}}));
+  model.sortBy(PreviewModel::pathColumn);
+  EXPECT_EQ(paths(model), (std::vector<std::wstring>{L"C:\\t\\File1.tmp", L"C:\\t\\file9.tmp", L"C:\\t\\file10.tmp",
+                                                     L"C:\\t\\dir2\\a.tmp", L"C:\\t\\dir10\\a.tmp"}));
 }
 
 TEST(GlanceTexts, SummaryNamesOnlyTheSkipReasonsThatOccur) {

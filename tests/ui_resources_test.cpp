@@ -182,7 +182,7 @@ TEST(HelpText, Utf8WithLineFeedsOnly) {
   std::string text(reinterpret_cast<const char*>(data.data()), data.size());
   ASSERT_FALSE(text.empty());
   EXPECT_EQ(text.find('\r'), std::string::npos);
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 91);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 94);
   EXPECT_EQ(text.back(), '\n');
   const std::string title = "Ravelmoss 电脑清理 v" RAVEL_VERSION_TEXT " 使用说明\n";
   EXPECT_EQ(text.rfind(title + "================================\n官网：", 0), 0u);

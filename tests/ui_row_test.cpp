@@ -74,14 +74,16 @@ TEST_F(RowTest, ARowWithNothingAnswersThatItHasNothing) {
   EXPECT_FALSE(state.busy);
 }
 
+// The recycle bin holds the user's own files: deleted for good, and the
+// question defaults to No.
 TEST_F(RowTest, EnterAsksWithTheRecycleBinNote) {
   scanned("recycle", 2048, 3);
   current("recycle");
   pressEnter();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].title, L"清理此项");
-  EXPECT_EQ(messages[0].text, L"只清理「回收站」，约 2.0 KB（3 个文件）。\n\n回收站清空后不可恢复。\n\n继续吗？");
-  EXPECT_EQ(messages[0].style, UINT(MB_YESNO | MB_ICONQUESTION));
+  EXPECT_EQ(messages[0].text, L"只清理「回收站」，约 2.0 KB（3 个文件）。\n\n这类文件永久删除，不能恢复。\n\n继续吗？");
+  EXPECT_EQ(messages[0].style, UINT(MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2));
   EXPECT_FALSE(state.busy);  // answered No
 }
 
@@ -102,7 +104,7 @@ TEST_F(RowTest, CleanThisOneAsksEvenWithConfirmationOffAndCleansOnlyIt) {
   EXPECT_TRUE(state.busy);
   ASSERT_TRUE(pumpUntil([&] { return messages.size() == 3 && !state.busy; }));
   EXPECT_EQ(messages[2].title, L"清理报告");
-  EXPECT_NE(messages[2].text.find(L"用户临时文件：释放 1000 B（1 个文件，移入暂存区（7 天后或彻底删除后释放））"), std::wstring::npos);
+  EXPECT_NE(messages[2].text.find(L"用户临时文件：移入暂存区 1000 B（1 个文件，7 天后或彻底删除后释放）"), std::wstring::npos);
   EXPECT_EQ(messages[2].text.find(L"Chrome"), std::wstring::npos);
   EXPECT_FALSE(test::pathExists(tree.path(L"Temp\\old.tmp")));
 }

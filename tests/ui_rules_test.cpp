@@ -17,6 +17,7 @@
 #include "tests/support/temp_tree.h"
 #include "tests/ui_window_fixture.h"
 #include "ui/dialogs/exclusions_dialog.h"
+#include "ui/flows/row_commands.h"
 #include "ui/state/commands.h"
 #include "ui/state/main_view.h"
 #include "win/utf.h"
@@ -127,6 +128,21 @@ TEST_F(RulesWindowTest, AWarningIsAskedBeforeTickingAndNoLeavesTheRowUnticked) {
   EXPECT_TRUE(itemChecked(state.catTable, row("winapp2:Demo Editor")));
 }
 
+// "清理此项" on a rule row whose entry warns asks the warning first; No
+// cleans nothing.
+TEST_F(RulesWindowTest, CleaningARuleRowAsksItsWarningFirst) {
+  loadRows();
+  open();
+  scanned("winapp2:Demo Chat", 6, 2);
+  refreshTable(state);
+  Category& chat = *state.cats[row("winapp2:Demo Chat")];
+  cleanOne(state, &chat);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text, L"「Demo Chat」的提示：\n\nLogs you out of Demo Chat.\n\n仍要清理吗？");
+  EXPECT_EQ(messages[0].style, UINT(MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2));
+  EXPECT_FALSE(state.busy);
+}
+
 TEST_F(RulesWindowTest, ARuleRowIsScannedAndCleanedIntoTheStagingAreaWithItsReportLine) {
   loadRows();
   open();
@@ -145,7 +161,7 @@ TEST_F(RulesWindowTest, ARuleRowIsScannedAndCleanedIntoTheStagingAreaWithItsRepo
   runCommand(state, cmdClean);
   ASSERT_TRUE(pumpUntil([&] { return messages.size() == 2 && !state.busy; }));
   EXPECT_EQ(messages[1].title, L"清理报告");
-  EXPECT_NE(messages[1].text.find(L"Demo Editor：释放 5 B（1 个文件，移入暂存区（7 天后或彻底删除后释放））"), std::wstring::npos)
+  EXPECT_NE(messages[1].text.find(L"Demo Editor：移入暂存区 5 B（1 个文件，7 天后或彻底删除后释放）"), std::wstring::npos)
       << narrow(messages[1].text);
   EXPECT_FALSE(test::pathExists(tree.path(L"profile\\AppData\\Local\\DemoEditor\\logs\\x.log")));
   EXPECT_TRUE(test::pathExists(tree.path(L"profile\\AppData\\Local\\DemoEditor\\logs\\keep.txt")));
@@ -212,13 +228,14 @@ TEST_F(RulesWindowTest, AnImportIsRefusedWithoutEntriesAndOtherwiseReplacesTheRu
 
   const char newRules[] =
       "[Demo Editor *]\r\nLangSecRef=3024\r\nDetectFile=%LocalAppData%\\DemoEditor\r\n"
-      "FileKey1=%LocalAppData%\\DemoEditor\\logs|*.log\r\n\r\n"
+      "FileKey1=%LocalAppData%\\DemoEditor\\logs|*.log\r\nFileKey2=%WinDir%\\Logs|*.log\r\n\r\n"
       "[Absent App *]\r\nDetectFile=%LocalAppData%\\NoSuchApp\r\nFileKey1=%LocalAppData%\\NoSuchApp|*.*\r\n";
   chosen = tree.file(L"new.ini", newRules);
   runCommand(state, cmdImportRules);
   EXPECT_TRUE(state.busy);  // the copy runs on a task, the buttons locked
   ASSERT_TRUE(pumpUntil([&] { return messages.size() == 2; }));
-  EXPECT_EQ(messages[1].text, L"已导入 2 条规则，本机检测到 1 个程序。");
+  // The key under the Windows folder is set aside, and the import says so.
+  EXPECT_EQ(messages[1].text, L"已导入 2 条规则，本机检测到 1 个程序。\n其中 1 个路径不在当前用户的文件夹内，已忽略。");
   EXPECT_EQ(messages[1].style, UINT(MB_OK | MB_ICONINFORMATION));
   EXPECT_FALSE(state.busy);
   EXPECT_EQ(test::readFile(rulesFile()), newRules);

@@ -132,10 +132,10 @@ TEST_F(StagingDialogTest, WithNoBatchTheTableIsEmptyAndTheButtonsSaySo) {
   click(purge);
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[0].title, L"恢复");
-  EXPECT_EQ(messages[0].text, L"请先勾选要恢复的批次。");
+  EXPECT_EQ(messages[0].text, L"请先勾选或选中要恢复的批次。");
   EXPECT_EQ(messages[0].style, UINT(MB_OK | MB_ICONINFORMATION));
   EXPECT_EQ(messages[1].title, L"彻底删除");
-  EXPECT_EQ(messages[1].text, L"请先勾选要彻底删除的批次。");
+  EXPECT_EQ(messages[1].text, L"请先勾选或选中要彻底删除的批次。");
   EXPECT_EQ(messages[1].style, UINT(MB_OK | MB_ICONINFORMATION));
   EXPECT_TRUE(::IsWindowEnabled(restore));
   click(close);
@@ -178,6 +178,25 @@ TEST_F(StagingDialogTest, RestoreWorksInTheBackgroundAndReportsItsCounts) {
   EXPECT_EQ(textOf(state.statusLabel), L"尚未扫描，点「开始扫描」");
 }
 
+// With no batch ticked, the buttons act on the highlighted one.
+TEST_F(StagingDialogTest, WithNothingTickedTheHighlightedBatchIsTheOne) {
+  const std::wstring a = tree.path(L"orig\\a.txt");
+  test::stageBatch(L"20261215-100000", "2026-12-15T10:00:00+08:00", {{a, "alpha"}});
+  test::stageBatch(L"20261215-110000", "2026-12-15T11:00:00+08:00", {{tree.path(L"orig\\b.txt"), "bravo!"}});
+  openDialog();
+  ::SetFocus(table);
+  press(table, VK_END);  // the older batch, highlighted
+  answer = IDNO;
+  click(purge);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text, L"确定彻底删除所选的 1 个批次吗？\n共 1 个文件（5 B）将永久删除，不可恢复。");
+  click(restore);
+  ASSERT_TRUE(pumpDialogUntil([&] { return messages.size() == 2; }));
+  EXPECT_EQ(messages[1].text, L"已恢复 1 个文件，跳过 0 个。");
+  EXPECT_EQ(test::readFile(a), "alpha");
+  EXPECT_EQ(ListView_GetItemCount(table), 1);
+}
+
 TEST_F(StagingDialogTest, ARestoreIntoOccupiedPlacesKeepsTheBatch) {
   const std::wstring a = tree.path(L"orig\\a.txt");
   test::stageBatch(L"20261215-100000", "2026-12-15T10:00:00+08:00", {{a, "alpha"}});
@@ -204,8 +223,8 @@ TEST_F(StagingDialogTest, PurgeAsksFirstAndNoChangesNothing) {
   click(purge);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].title, L"彻底删除");
-  EXPECT_EQ(messages[0].text, L"确定彻底删除所勾选的 1 个批次吗？\n共 2 个文件（1.5 KB）将永久删除，不可恢复。");
-  EXPECT_EQ(messages[0].style, UINT(MB_YESNO | MB_ICONWARNING));
+  EXPECT_EQ(messages[0].text, L"确定彻底删除所选的 1 个批次吗？\n共 2 个文件（1.5 KB）将永久删除，不可恢复。");
+  EXPECT_EQ(messages[0].style, UINT(MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2));  // No unless chosen
   pumpDialogUntil([] { return false; }, 300);
   EXPECT_TRUE(::IsWindowEnabled(purge));
   EXPECT_TRUE(itemChecked(table, 1));

@@ -140,6 +140,7 @@ class MainWindowTest : public ::testing::Test {
     c.Size = size;
     c.Count = count;
     c.Checked = c.DefaultOn && size > 0;
+    c.Weighed = true;
   }
 
   // Clicks a row's check box of the category table as the user would.

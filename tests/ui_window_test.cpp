@@ -35,7 +35,7 @@ TEST_F(MainWindowTest, ShowsTheCategoriesAndTextsBeforeAScan) {
   EXPECT_EQ(textOf(state.statusLabel), L"尚未扫描，点「开始扫描」");
   // The ledger is read in the background; its text follows.
   EXPECT_TRUE(pumpUntil([&] { return textOf(state.footerLabel) == L"就绪 · 累计释放 0 B"; }));
-  EXPECT_EQ(textOf(state.summaryLabel), summaryText(defaultTicks(), 0));
+  EXPECT_EQ(textOf(state.summaryLabel), L"尚未扫描");  // not "0 B": nothing is weighed yet
   EXPECT_EQ(::GetFocus(), state.catTable);
 
   HWND list = state.catTable;
@@ -44,7 +44,7 @@ TEST_F(MainWindowTest, ShowsTheCategoriesAndTextsBeforeAScan) {
   for (int r = 0; r < 16; ++r) {
     const Category& c = *state.cats[r];
     EXPECT_EQ(itemText(list, r, 0), c.Name);
-    EXPECT_EQ(itemText(list, r, 1), L"0 B");
+    EXPECT_EQ(itemText(list, r, 1), L"—");
     EXPECT_EQ(itemText(list, r, 2), L"—");
     EXPECT_EQ(itemText(list, r, 3), c.Stage ? L"暂存" : L"直接");
     EXPECT_EQ(itemText(list, r, 4), c.Desc);
@@ -115,7 +115,7 @@ TEST_F(MainWindowTest, MenusAndCheckMarks) {
   using Texts = std::vector<std::wstring>;
   EXPECT_EQ(texts(bar), (Texts{L"文件", L"设置", L"帮助"}));
   EXPECT_EQ(texts(::GetSubMenu(bar, 0)),
-            (Texts{L"开始扫描\tF5", L"智能清理", L"开始清理", L"—", L"暂存区", L"打开数据文件夹", L"—", L"退出"}));
+            (Texts{L"开始扫描\tF5", L"智能清理", L"开始清理", L"—", L"暂存区", L"空间分析…", L"打开数据文件夹", L"—", L"退出"}));
   EXPECT_EQ(texts(::GetSubMenu(bar, 1)), (Texts{L"开机自启动", L"最小化到系统托盘", L"—", L"清理前确认",
                                                L"跳过最近 24 小时文件", L"暂存区到期自动清理", L"定期清理…",
                                                L"导入清理规则（winapp2.ini）…", L"排除的位置…", L"旧文件的天数…", L"—",

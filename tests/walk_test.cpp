@@ -279,5 +279,43 @@ TEST(Preview, TellsTakenFilesAndSkipsWithTheirReasonsButNothingFilteredOut) {
   setWalkFaults(nullptr);
 }
 
+// Exclusions are kept as typed and read as Windows reads paths: letter
+// case and trailing backslashes do not make another exclusion, and a
+// variable stands for its value when the list is used.
+TEST(Exclusions, CompareAsWindowsAndExpandVariables) {
+  const struct {
+    const wchar_t *a, *b;
+    bool same;
+  } pairs[] = {
+      {L"C:\\Work", L"c:\\work\\", true},
+      {L"C:\\Work\\\\", L"C:\\WORK", true},
+      {L"C:\\Work|*.PSD", L"c:\\work\\|*.psd", true},
+      {L"C:\\Work|*.psd", L"C:\\Work", false},
+      {L"C:\\Work|*.psd", L"C:\\Work|*.tmp", false},
+      {L"C:\\Work", L"C:\\Work2", false},
+      {L"%LOCALAPPDATA%\\npm-cache", L"%localappdata%\\NPM-CACHE\\", true},
+  };
+  for (const auto& p : pairs) EXPECT_EQ(sameExclusion(p.a, p.b), p.same) << narrow(p.a) << " / " << narrow(p.b);
+
+  test::TempTree t;
+  test::ScopedEnv local(L"LOCALAPPDATA", t.path(L"Local")), tool(L"RAVEL_TEST_TOOL", t.path(L"Tool"));
+  test::ScopedEnv unset(L"RAVEL_TEST_UNSET", std::nullopt);
+  t.file(L"Local\\npm-cache\\a.tgz", "a");
+  t.file(L"Tool\\b.log", "b");
+  EXPECT_EQ(expandedExclusionFolder(L"%LocalAppData%\\npm-cache"), t.path(L"Local\\npm-cache"));
+  EXPECT_EQ(expandedExclusionFolder(L"C:\\100%\\x"), L"C:\\100%\\x");  // a lone % is a letter
+  EXPECT_EQ(expandedExclusionFolder(L"%RAVEL_TEST_UNSET%\\x"), L"");
+  EXPECT_EQ(exclusionFault(L"%LOCALAPPDATA%\\npm-cache"), ExclusionFault::none);
+  EXPECT_EQ(exclusionFault(L"%RAVEL_TEST_TOOL%|*.log"), ExclusionFault::none);
+  EXPECT_EQ(exclusionFault(L"%RAVEL_TEST_UNSET%\\x"), ExclusionFault::folder);
+  EXPECT_EQ(exclusionFault(L"%HOMEPATH%x"), ExclusionFault::folder);  // "\\Users\\..." is no full path
+
+  const ExclusionList list({L"%LOCALAPPDATA%\\npm-cache", L"%RAVEL_TEST_TOOL%|*.log", L"%RAVEL_TEST_UNSET%"});
+  EXPECT_TRUE(list.excludesFile(t.path(L"Local\\npm-cache\\a.tgz")));
+  EXPECT_TRUE(list.excludesFile(t.path(L"Tool\\b.log")));
+  EXPECT_FALSE(list.excludesFile(t.path(L"Tool\\b.txt")));
+  EXPECT_FALSE(list.excludesFile(t.path(L"Local\\other\\a.tgz")));
+}
+
 }  // namespace
 }  // namespace ravel

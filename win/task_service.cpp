@@ -84,7 +84,8 @@ std::wstring dateText(DATE date) {
   SYSTEMTIME time{};
   if (date <= 0 || !::VariantTimeToSystemTime(date, &time) || time.wYear < 2000) return {};
   wchar_t text[32];
-  std::swprintf(text, 32, L"%04u-%02u-%02u %02u:%02u", time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute);
+  std::swprintf(text, 32, L"%04u-%02u-%02u %02u:%02u:%02u", time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute,
+                time.wSecond);
   return text;
 }
 

@@ -26,6 +26,7 @@
 #include "ui/dialogs/space_window.h"
 #include "ui/flows/clean_flow.h"
 #include "ui/flows/scan_flow.h"
+#include "ui/flows/settings_commands.h"
 #include "ui/models/cat_model.h"
 #include "ui/state/commands.h"
 #include "ui/state/main_view.h"
@@ -113,7 +114,7 @@ bool MainWindow::create(HWND window) {
   image_ = createImageView(window, icons_.tile, colours::headerBlue);
   HWND title = label(kAppName, FontRole::title, colours::white, colours::headerBlue);
   state_.statusLabel = label(kReadyText, FontRole::window, colours::white, colours::headerBlue);
-  state_.summaryLabel = label(summaryText(0, 0).c_str(), FontRole::summary, ::GetSysColor(COLOR_WINDOWTEXT), colours::summaryBack);
+  state_.summaryLabel = label(kNothingWeighedText, FontRole::summary, ::GetSysColor(COLOR_WINDOWTEXT), colours::summaryBack);
   HWND hint = label(withStagingDays(kStagingHintText).c_str(), FontRole::window, colours::hintText, colours::summaryBack);
   TableCommands rowCommands{[this](UINT command) { runCommand(state_, command); },
                             cmdCleanRow,
@@ -361,6 +362,7 @@ void MainWindow::activated(bool active) {
   }
   HWND target = focus_ && ::IsWindow(focus_) && ::IsWindowEnabled(focus_) ? focus_ : state_.catTable;
   if (target) ::SetFocus(target);
+  followChangesElsewhere(state_);
 }
 
 LRESULT MainWindow::handle(HWND window, UINT message, WPARAM wp, LPARAM lp) {
@@ -409,6 +411,10 @@ LRESULT MainWindow::handle(HWND window, UINT message, WPARAM wp, LPARAM lp) {
       return TRUE;
     }
     case WM_COMMAND:
+      if (LOWORD(wp) == IDCANCEL && lp == 0) {  // Esc, through the dialog keys
+        escapePressed(state_);
+        return 0;
+      }
       if (LOWORD(wp) == IDOK) {
         // Enter: the window has no default button, so Enter presses the
         // button that has the focus, if any.

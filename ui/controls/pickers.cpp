@@ -1,11 +1,12 @@
 #include "ui/controls/pickers.h"
 
 #include <commdlg.h>
-#include <shlobj.h>
+#include <shobjidl.h>
 
 #include <vector>
 
 #include "ui/state/app_state.h"
+#include "win/unique_handle.h"
 
 namespace ravel {
 
@@ -25,18 +26,27 @@ std::wstring chooseFile(TestSeams& seams, HWND owner, const wchar_t* title, cons
   return path.data();
 }
 
+// The shell's own folder picker: a path box, long paths, and the places
+// the user knows from Explorer.
 std::wstring chooseFolder(TestSeams& seams, HWND owner, const wchar_t* prompt) {
   if (seams.chooseFolder) return seams.chooseFolder();
-  BROWSEINFOW info{};
-  info.hwndOwner = owner;
-  info.lpszTitle = prompt;
-  info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
-  PIDLIST_ABSOLUTE chosen = ::SHBrowseForFolderW(&info);
-  if (!chosen) return {};
-  wchar_t path[MAX_PATH] = {};
-  const bool named = ::SHGetPathFromIDListW(chosen, path);
-  ::CoTaskMemFree(chosen);
-  return named ? std::wstring(path) : std::wstring();
+  UniqueCom<IFileOpenDialog> dialog;
+  if (FAILED(::CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog,
+                                reinterpret_cast<void**>(dialog.put()))))
+    return {};
+  FILEOPENDIALOGOPTIONS options = 0;
+  if (FAILED(dialog.get()->GetOptions(&options)) ||
+      FAILED(dialog.get()->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST)))
+    return {};
+  dialog.get()->SetTitle(prompt);
+  if (FAILED(dialog.get()->Show(owner))) return {};  // cancelled, or it could not be shown
+  UniqueCom<IShellItem> item;
+  if (FAILED(dialog.get()->GetResult(item.put()))) return {};
+  PWSTR path = nullptr;
+  if (FAILED(item.get()->GetDisplayName(SIGDN_FILESYSPATH, &path)) || !path) return {};
+  std::wstring chosen = path;
+  ::CoTaskMemFree(path);
+  return chosen;
 }
 
 }  // namespace ravel

@@ -14,6 +14,7 @@
 #include "ui/controls/pickers.h"
 #include "ui/dialogs/modal_dialog.h"
 #include "ui/state/app_state.h"
+#include "ui/state/status.h"
 #include "ui/texts/rules_texts.h"
 #include "ui/texts/texts.h"
 #include "win/gdi_guard.h"
@@ -186,10 +187,11 @@ class ExclusionsDialog : public ModalDialog {
 
   void followSelection() { ::EnableWindow(remove_, ::SendMessageW(list_, LB_GETCURSEL, 0, 0) != LB_ERR); }
 
-  // A place already listed is chosen again, not added twice.
+  // A place already listed (as Windows compares paths) is chosen again,
+  // not added twice.
   void add(const std::wstring& text) {
     if (text.empty()) return;
-    auto found = std::find(items_.begin(), items_.end(), text);
+    auto found = std::find_if(items_.begin(), items_.end(), [&](const std::wstring& e) { return sameExclusion(e, text); });
     if (found == items_.end()) found = items_.insert(items_.end(), text);
     fill(static_cast<int>(found - items_.begin()));
   }
@@ -208,6 +210,7 @@ class ExclusionsDialog : public ModalDialog {
     settings.Exclusions = items_;
     saveSettings(settings);
     installExclusions(settings);
+    markRowsStale(state_);
   }
 
   AppState& state_;

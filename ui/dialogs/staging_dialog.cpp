@@ -17,11 +17,12 @@
 #include "ui/controls/check_table.h"
 #include "ui/controls/message_box.h"
 #include "ui/controls/owned_window.h"
-#include "ui/dialogs/owned_dialog.h"
 #include "ui/dialogs/modal_loop.h"
+#include "ui/dialogs/owned_dialog.h"
 #include "ui/models/batch_model.h"
 #include "ui/state/app_state.h"
 #include "ui/state/background.h"
+#include "ui/state/status.h"
 #include "ui/texts/texts.h"
 #include "win/gdi_guard.h"
 #include "win/unique_handle.h"
@@ -75,6 +76,12 @@ class StagingDialog : public OwnedDialog {
   // The step of a task of this dialog that threw: the buttons come back,
   // the list is read again when `readAgain`, and a box says what failed.
   std::function<void(const std::wstring&)> failedStep(bool readAgain) const;
+  // The row the list highlights (selected, else the one with the focus
+  // mark), or -1.
+  int highlightedRow() const {
+    const int selected = ListView_GetNextItem(table_->window(), -1, LVNI_SELECTED);
+    return selected >= 0 ? selected : ListView_GetNextItem(table_->window(), -1, LVNI_FOCUSED);
+  }
   void restoreSelected();
   void purgeSelected();
 
@@ -206,7 +213,7 @@ void StagingDialog::setWorking(bool working) {
 }
 
 void StagingDialog::restoreSelected() {
-  std::vector<batchManifest> selection = model_.selection();
+  std::vector<batchManifest> selection = model_.selectionOr(highlightedRow());
   if (selection.empty()) {
     showMessage(state_, window_, kRestoreNothingTicked, kRestoreTitle, MB_OK | MB_ICONINFORMATION);
     return;
@@ -217,6 +224,7 @@ void StagingDialog::restoreSelected() {
     for (batchManifest& batch : selection) total += restoreBatchLogged(batch);
     std::vector<batchManifest> batches = loadBatches();
     state.queue.post([&state, link, total, batches = std::move(batches)]() mutable {
+      if (total.restored > 0) markRowsStale(state);  // the files are back where the rows weigh
       const std::wstring text = restoreDoneText(total);
       StagingDialog* dialog = link->dialog;
       if (!dialog) {  // closed meanwhile: the result is still the user's to know
@@ -231,7 +239,7 @@ void StagingDialog::restoreSelected() {
 }
 
 void StagingDialog::purgeSelected() {
-  std::vector<batchManifest> selection = model_.selection();
+  std::vector<batchManifest> selection = model_.selectionOr(highlightedRow());
   if (selection.empty()) {
     showMessage(state_, window_, kPurgeNothingTicked, kPurgeTitle, MB_OK | MB_ICONINFORMATION);
     return;
@@ -240,7 +248,7 @@ void StagingDialog::purgeSelected() {
   // The question's modal loop may see the dialog go (its owner closed).
   const std::shared_ptr<DialogLink> link = link_;
   if (showMessage(state_, window_, purgeQuestionText(ticked.batches, ticked.files, ticked.bytes), kPurgeTitle,
-                  MB_YESNO | MB_ICONWARNING) != IDYES ||
+                  MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES ||
       !link->dialog)
     return;
   setWorking(true);

@@ -69,9 +69,9 @@ void cleanEnded(AppState& state, std::function<void()> tell) {
   tell();
 }
 
-void cleanReported(AppState& state, int64_t freed, int64_t skipped, int64_t freedInAll, const std::wstring& report) {
+void cleanReported(AppState& state, const CleanTotals& totals, int64_t freedInAll, const std::wstring& report) {
   setStatusText(state, kCleanDoneStatus);
-  setFooterText(state, cleanDoneFooter(freed, skipped, freedInAll));
+  setFooterText(state, cleanDoneFooter(totals.freed, totals.staged, totals.skipped, freedInAll));
   cleanEnded(state, [&state, report] {
     showMessage(state, report, kReportTitle, MB_OK | MB_ICONINFORMATION);
     startScan(state);
@@ -134,11 +134,13 @@ void cleanTask(AppState& state, std::vector<Category*> request) {
   logCleanEvent(run, false);
 
   CleanTotals totals = totalsOf(run.results);
-  appendHistory(totals.freed);
-  const int64_t freedInAll = ledgerTotal(loadHistory());
-  state.queue.post([&state, heldBack, totals, freedInAll, report = reportText(run.results, stagingDays(), run.drives)] {
+  appendHistory(totals.freed, totals.staged, run.batch ? run.batch->ID : std::wstring());
+  const std::vector<historyEntry> ledger = loadHistory();
+  const int64_t freedInAll = ledgerTotal(ledger);
+  state.queue.post([&state, heldBack, totals, freedInAll, ledger, report = reportText(run.results, stagingDays(), run.drives)] {
+    noteLedger(state, ledger, /*ownClean=*/true);
     if (heldBack.category) cleanProgressed(state, *heldBack.category, heldBack.done);
-    cleanReported(state, totals.freed, totals.skipped, freedInAll, report);
+    cleanReported(state, totals, freedInAll, report);
   });
 }
 
@@ -176,10 +178,13 @@ void startClean(AppState& state) {
     showMessage(state, kNothingTickedText, kCleanTitle, MB_OK | MB_ICONINFORMATION);
     return;
   }
-  if (state.settings && state.settings->ConfirmClean.load() &&
-      showMessage(state, confirmCleanText(static_cast<int64_t>(selection.size()), bytes), kCleanTitle,
-                  MB_YESNO | MB_ICONQUESTION) != IDYES)
-    return;
+  if (state.settings && state.settings->ConfirmClean.load()) {
+    std::vector<CleanRowFacts> rows;
+    for (const Category* c : selection) rows.push_back({c->Name, c->Size.load(), c->Stage, c->Rebuilt});
+    // A Yes that destroys what nothing restores is not the default.
+    const UINT style = deletesForGood(rows) ? MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2 : MB_YESNO | MB_ICONQUESTION;
+    if (showMessage(state, confirmCleanText(rows), kCleanTitle, style) != IDYES) return;
+  }
   cleanCats(state, std::move(selection));
 }
 
@@ -198,6 +203,19 @@ void cleanCats(AppState& state, std::vector<Category*> request) {
   startTask(
       state.queue, [&state, request = std::move(request)] { cleanTask(state, request); },
       [&state](const std::wstring& what) { cleanFailed(state, what); });
+}
+
+void escapePressed(AppState& state) {
+  if (!state.busy) return;
+  if (!state.cleaning) {
+    stopScan(state);  // a rules import, also busy, does not look at it
+    return;
+  }
+  if (state.stopClean.load()) return;
+  if (showMessage(state, kStopCleanQuestion, kCleanTitle, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  if (!state.cleaning || state.stopClean.load()) return;  // it ended, or stopped, while the question was up
+  state.stopClean = true;
+  setFooterText(state, kStoppingCleanText);
 }
 
 bool deferCloseUntilCleanStops(AppState& state) {

@@ -27,4 +27,8 @@ void cleanCats(AppState& state, std::vector<Category*> request);
 // to the end. True when the close has to wait so.
 bool deferCloseUntilCleanStops(AppState& state);
 
+// Esc: a scan stops at once; a clean asks whether to stop after the
+// current file, and on Yes stops so, recording its batch and reporting.
+void escapePressed(AppState& state);
+
 }  // namespace ravel

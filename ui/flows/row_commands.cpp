@@ -12,6 +12,7 @@
 #include "ui/state/app_state.h"
 #include "ui/state/background.h"
 #include "ui/state/start_program.h"
+#include "ui/texts/rules_texts.h"
 #include "ui/texts/texts.h"
 
 namespace ravel {
@@ -37,9 +38,15 @@ void cleanOne(AppState& state, Category* category, HWND owner) {
     ask(nothingToCleanText(category->Name), MB_OK | MB_ICONINFORMATION);
     return;
   }
+  // A rule whose entry warns asks its warning first, as a tick of it does.
+  if (!category->Warning.empty() &&
+      ask(ruleWarningBeforeCleanText(category->Name, category->Warning), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
+    return;
   const std::wstring question =
-      cleanOneText(category->Name, size, category->Count.load(), category->Stage, category->ID == "recycle");
-  if (ask(question, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+      cleanOneText(category->Name, size, category->Count.load(), category->Stage, category->Rebuilt);
+  // A Yes that destroys what nothing restores is not the default.
+  const bool forGood = !category->Stage && !category->Rebuilt;
+  if (ask(question, MB_YESNO | (forGood ? MB_ICONWARNING | MB_DEFBUTTON2 : MB_ICONQUESTION)) != IDYES) return;
   // The program may have been told to end while the question was up.
   if (!state.mainWindow) return;
   cleanCats(state, {category});

@@ -29,6 +29,8 @@ void scanEnded(AppState& state, int64_t count, int64_t total, const std::vector<
   // Handlers with nothing to show leave the table; the rest take their own
   // names. Nothing else holds the rows now: the scan is over.
   settleHandlerRows(state.cats, state.retiredRows);
+  state.ledgerCleans = -1;  // what the rows weigh now includes every clean so far
+  noteLedger(state, ledger);
   refreshTable(state);
   updateSummary(state);
   setBusy(state, false);
@@ -42,6 +44,20 @@ void scanEnded(AppState& state, int64_t count, int64_t total, const std::vector<
     state.afterScan = nullptr;
     next();
   }
+}
+
+// Esc stopped the scan: the rows weighed stay, the others show they were
+// not, and the controls come back. A clean waiting for the scan does not
+// start.
+void scanStopped(AppState& state) {
+  settleHandlerRows(state.cats, state.retiredRows);  // those weighed before the stop
+  setBusy(state, false);
+  state.afterScan = nullptr;
+  refreshTable(state);
+  updateSummary(state);
+  setStatusText(state, kScanStoppedStatus);
+  showDefaultStatus(state, failureBox(state));
+  focusTable(state);
 }
 
 // The scan task threw: what was weighed stays shown, the buttons come back
@@ -95,10 +111,14 @@ void scanTask(AppState& state) {
       refreshTable(state);
       updateSummary(state);
       setStatusText(state, scanProgressText(i + 1, n, name));
+      setFooterText(state, scanFooterText(i + 1, n, weighedBytes(state)));
     });
     if (c.outside) weighWithProgress(state, c, walk, i + 1, n);
     else c.scan(walk);
-    if (state.stopScan.load()) return;
+    // Posted, and dropped unseen when the window is going.
+    if (state.stopScan.load()) return state.queue.post([&state] { scanStopped(state); });
+    c.Stale = false;
+    c.Weighed = true;
     ::Sleep(kPauseAfterCategoryMs);
   }
   int64_t count = 0, total = 0;

@@ -9,8 +9,9 @@ struct AppState;
 // UI thread. Does nothing while busy; otherwise starts the scan task and
 // returns at once. When the scan ends, the pending afterScan runs.
 void startScan(AppState& state);
-// The window is going: a scan under way stops its walk at once and ends
-// without posting anything more. A scan started later runs as usual.
+// Esc, or the window going: a scan under way stops its walk at once; its
+// last step gives the controls back (dropped when the window is gone). A
+// scan started later runs as usual.
 void stopScan(AppState& state);
 
 }  // namespace ravel

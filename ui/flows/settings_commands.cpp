@@ -7,6 +7,7 @@
 #include "settings/autostart.h"
 #include "settings/event_texts.h"
 #include "settings/process_policy.h"
+#include "settings/process_settings.h"
 #include "staging/history.h"
 #include "staging/staging_ops.h"
 #include "ui/controls/message_box.h"
@@ -59,6 +60,29 @@ void toggleTray(AppState& state) {
 void toggleConfirm(AppState& state) { flip(state, &Settings::ConfirmClean, state.confirmAction); }
 void toggleRecent(AppState& state) { flip(state, &Settings::RecentGuard, state.recentAction); }
 void togglePurge(AppState& state) { flip(state, &Settings::AutoPurge, state.purgeAction); }
+
+void followChangesElsewhere(AppState& state) {
+  if (Settings* s = state.settings) {
+    const std::vector<std::wstring> exclusions = s->Exclusions;
+    if (refreshSettings(*s)) {
+      setMenuCheck(state.trayAction, s->Tray.load());
+      setMenuCheck(state.confirmAction, s->ConfirmClean.load());
+      setMenuCheck(state.recentAction, s->RecentGuard.load());
+      setMenuCheck(state.purgeAction, s->AutoPurge.load());
+      if (s->Exclusions != exclusions) {
+        installExclusions(*s);
+        markRowsStale(state);
+      }
+    }
+  }
+  // The ledger is read off the UI thread.
+  startTask(state.queue, [&state] {
+    std::vector<historyEntry> ledger = loadHistory();
+    state.queue.post([&state, ledger = std::move(ledger)] {
+      if (noteLedger(state, ledger) && !state.busy) showDefaultStatus(state, ledger);
+    });
+  }, failureBox(state));
+}
 
 void openDataDir(AppState& state) {
   const std::wstring folder = dataDir();

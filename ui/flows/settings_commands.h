@@ -17,6 +17,11 @@ void toggleConfirm(AppState& state);
 void toggleRecent(AppState& state);
 void togglePurge(AppState& state);
 
+// The window is activated: the settings another program (the console)
+// saved meanwhile are taken in (check marks, exclusions), and a clean
+// the ledger shows that this window did not make marks the rows stale.
+void followChangesElsewhere(AppState& state);
+
 // Opens the data folder (created first) in Explorer.
 void openDataDir(AppState& state);
 // "清除清理记录": asks, removes the history ledger (never the staging

@@ -46,6 +46,12 @@ void BatchModel::reload(std::vector<batchManifest> batches) {
   PublishRowsReset();
 }
 
+std::vector<batchManifest> BatchModel::selectionOr(int highlighted) const {
+  std::vector<batchManifest> chosen = selection();
+  if (chosen.empty() && highlighted >= 0 && highlighted < RowCount()) chosen.push_back(rows_[highlighted]);
+  return chosen;
+}
+
 std::vector<batchManifest> BatchModel::selection() const {
   std::vector<batchManifest> ticked;
   for (size_t i = 0; i < rows_.size(); ++i) {

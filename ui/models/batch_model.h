@@ -35,6 +35,9 @@ class BatchModel : public TableModel {
   // Copies of the ticked batches, top to bottom: a task works on them
   // while the table goes on drawing the rows.
   std::vector<batchManifest> selection() const;
+  // The ticked batches; with none ticked, the highlighted row's batch
+  // (`highlighted`, -1 for none): what "恢复所选" and "彻底删除所选" act on.
+  std::vector<batchManifest> selectionOr(int highlighted) const;
 
  private:
   std::vector<batchManifest> rows_;

@@ -31,13 +31,18 @@ Category* categoryAtRow(const AppState& state, int row) {
 int CatModel::RowCount() const { return static_cast<int>(state_.cats.size()) + (headingRow() >= 0 ? 1 : 0); }
 
 CellValue CatModel::Value(int row, int col) const {
-  if (row == headingRow()) return std::wstring(col == 0 ? kHandlerGroupText : L"");
+  // With no handler rows the heading row is -1, which is also "no row".
+  if (row >= 0 && row == headingRow()) return std::wstring(col == 0 ? kHandlerGroupText : L"");
   const Category* c = categoryAt(row);
   if (!c) return std::wstring();
   switch (col) {
     case 0:
       return c->Disabled.load() ? c->Name + kDisabledByPolicySuffix : c->Name;
     case 1:
+      // "0 B" means weighed and empty: a row not weighed yet says so, and
+      // so does one whose figure something has changed since.
+      if (c->Stale.load()) return std::wstring(kNeedsRescanText);
+      if (!c->Weighed.load()) return std::wstring(kNotWeighedText);
       return fmtSize(c->Size.load());
     case 2:
       if (c->Exists.load() && !c->outside) return c->Count.load();
@@ -57,7 +62,7 @@ bool CatModel::Enabled(int row) const {
   return c && !c->Disabled.load();
 }
 
-bool CatModel::Checkable(int row) const { return row != headingRow(); }
+bool CatModel::Checkable(int row) const { return categoryAt(row) != nullptr; }
 
 bool CatModel::Checked(int row) const {
   const Category* c = categoryAt(row);

@@ -1,9 +1,11 @@
 #include "ui/models/preview_model.h"
 
 #include <windows.h>
+#include <shlwapi.h>
 
 #include <algorithm>
 #include <cwchar>
+#include <string>
 
 #include "common/fmt_size.h"
 #include "ui/models/cell_text.h"
@@ -83,9 +85,18 @@ PreviewAction PreviewModel::action(size_t row) const {
   return r.batch->actions[r.index];
 }
 
+namespace {
+// As Explorer orders names: letter case aside, and the digits in them as
+// numbers ("file9" before "file10").
+int explorerOrder(std::wstring_view a, std::wstring_view b) {
+  return ::StrCmpLogicalW(std::wstring(a).c_str(), std::wstring(b).c_str());
+}
+}  // namespace
+
 void PreviewModel::sortBy(int column) {
   if (column < pathColumn || column > actionColumn) return;
-  descending_ = column == sortColumn_ ? !descending_ : false;
+  // The first click on a size or a time wants the largest or newest first.
+  descending_ = column == sortColumn_ ? !descending_ : column == sizeColumn || column == timeColumn;
   sortColumn_ = column;
   sortRows(0);
 }
@@ -95,10 +106,10 @@ void PreviewModel::sortRows(size_t from) {
   auto byPath = [&](uint32_t a, uint32_t b) {
     const Ref x = at(a), y = at(b);
     if (x.batch != y.batch || x.batch->files.folderIndex(x.index) != y.batch->files.folderIndex(y.index)) {
-      const int folders = x.batch->files.folder(x.index).compare(y.batch->files.folder(y.index));
+      const int folders = explorerOrder(x.batch->files.folder(x.index), y.batch->files.folder(y.index));
       if (folders != 0) return folders < 0;
     }
-    return x.batch->files.name(x.index) < y.batch->files.name(y.index);
+    return explorerOrder(x.batch->files.name(x.index), y.batch->files.name(y.index)) < 0;
   };
   auto less = [&](uint32_t a, uint32_t b) {
     const Ref x = at(a), y = at(b);

@@ -56,9 +56,10 @@ class PreviewModel {
   int64_t size(size_t row) const;  // -1 when unknown
   PreviewAction action(size_t row) const;
 
-  // Orders the rows by the column, ascending; by the same column again,
-  // descending. Rows that compare equal keep their order. A path orders by
-  // its folder, then its name.
+  // Orders the rows by the column: a path or an action ascending, a size
+  // or a time largest or newest first; by the same column again, the other
+  // way. Rows that compare equal keep their order. A path orders by its
+  // folder, then its name, each as Explorer orders names.
   void sortBy(int column);
   int sortColumn() const { return sortColumn_; }  // -1: the walk's order
   bool descending() const { return descending_; }

@@ -33,11 +33,20 @@ void replaceRuleRows(AppState& state, CategoryList rows) {
   updateSummary(state);
 }
 
+// The keys the import set aside because they lie outside the user's
+// folders (the system's folders included).
+int64_t keysOutside(const RuleSet& rules) {
+  int64_t n = 0;
+  for (const RuleEntry& e : rules.entries)
+    for (const UnusableKey& k : e.Unusable) n += k.Reason == kReasonOutside;
+  return n;
+}
+
 std::wstring importText(const RulesImport& result, const std::wstring& file) {
   switch (result.outcome) {
     case RulesImportOutcome::imported:
       return rulesImportedText(static_cast<int64_t>(result.rules.entries.size()),
-                               static_cast<int64_t>(result.rules.detectedCount()));
+                               static_cast<int64_t>(result.rules.detectedCount()), keysOutside(result.rules));
     case RulesImportOutcome::noEntry:
       return rulesNoEntryText(file);
     case RulesImportOutcome::tooMany:

@@ -65,6 +65,9 @@ struct SessionState {
   CategoryList retiredRows;
   bool busy = false;             // a scan, clean or rules import task runs
   bool scanned = false;          // a scan has completed
+  // The cleans the history ledger held when this window last looked (-1:
+  // not looked yet): one more, not made here, was another program's.
+  int64_t ledgerCleans = -1;
   std::function<void()> afterScan;
   bool startHidden = false;
   std::atomic<bool> quitting{false};  // read by the minimise watcher

@@ -26,4 +26,16 @@ void showDefaultStatus(AppState& state, const std::vector<historyEntry>& ledger)
 // and hides it.
 void setBusy(AppState& state, bool busy);
 
+// The bytes of the rows weighed and still current.
+int64_t weighedBytes(const AppState& state);
+// What the rows weigh has changed (a restore, the exclusions, a clean by
+// another program): each weighed row shows "需重新扫描" until the next
+// scan. Nothing while a scan or clean runs.
+void markRowsStale(AppState& state);
+// Takes note of the cleans the ledger holds. One that this window did not
+// make (the console's, a scheduled task's) changed what the rows weigh:
+// they are marked stale, and true is returned. `ownClean`: the newest is
+// this window's.
+bool noteLedger(AppState& state, const std::vector<historyEntry>& ledger, bool ownClean = false);
+
 }  // namespace ravel

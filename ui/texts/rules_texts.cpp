@@ -8,8 +8,11 @@ const wchar_t kExclusionsMenuText[] = L"排除的位置…";
 const wchar_t kImportRulesTitle[] = L"导入清理规则";
 const wchar_t kRulesFileFilter[] = L"清理规则 (*.ini)\0*.ini\0所有文件 (*.*)\0*.*\0";
 
-std::wstring rulesImportedText(int64_t entries, int64_t detected) {
-  return L"已导入 " + std::to_wstring(entries) + L" 条规则，本机检测到 " + std::to_wstring(detected) + L" 个程序。";
+std::wstring rulesImportedText(int64_t entries, int64_t detected, int64_t outside) {
+  std::wstring text =
+      L"已导入 " + std::to_wstring(entries) + L" 条规则，本机检测到 " + std::to_wstring(detected) + L" 个程序。";
+  if (outside > 0) text += L"\n其中 " + std::to_wstring(outside) + L" 个路径不在当前用户的文件夹内，已忽略。";
+  return text;
 }
 
 std::wstring rulesNoEntryText(const std::wstring& file) {
@@ -27,6 +30,10 @@ const wchar_t kNoDataFolderText[] = L"找不到数据文件夹（LOCALAPPDATA �
 
 std::wstring ruleWarningText(const std::wstring& name, const std::wstring& warning) {
   return L"「" + name + L"」的提示：\n\n" + warning + L"\n\n仍要勾选吗？";
+}
+
+std::wstring ruleWarningBeforeCleanText(const std::wstring& name, const std::wstring& warning) {
+  return L"「" + name + L"」的提示：\n\n" + warning + L"\n\n仍要清理吗？";
 }
 
 const wchar_t kExclusionsTitle[] = L"排除的位置";

@@ -16,8 +16,10 @@ extern const wchar_t kExclusionsMenuText[];   // "排除的位置…"
 // and what each box says.
 extern const wchar_t kImportRulesTitle[];  // "导入清理规则"
 extern const wchar_t kRulesFileFilter[];   // "清理规则 (*.ini)\0*.ini\0所有文件 (*.*)\0*.*\0"
-// "已导入 4067 条规则，本机检测到 N 个程序。"
-std::wstring rulesImportedText(int64_t entries, int64_t detected);
+// "已导入 4067 条规则，本机检测到 N 个程序。", and when keys were set aside
+// for lying outside the user's folders, "其中 N 个路径不在当前用户的文件夹
+// 内，已忽略。" on a line of its own.
+std::wstring rulesImportedText(int64_t entries, int64_t detected, int64_t outside = 0);
 // "「file」里没有清理规则，原有的规则保持不变。"
 std::wstring rulesNoEntryText(const std::wstring& file);
 // A rules file of more entries than the program accepts.
@@ -28,6 +30,8 @@ extern const wchar_t kNoDataFolderText[];  // the data folder cannot be located
 
 // The question before a rule row whose entry has a Warning is ticked.
 std::wstring ruleWarningText(const std::wstring& name, const std::wstring& warning);
+// The same before "清理此项" cleans the row: "…仍要清理吗？"
+std::wstring ruleWarningBeforeCleanText(const std::wstring& name, const std::wstring& warning);
 
 // The exclusions dialog and its "添加文件类型…" dialog.
 extern const wchar_t kExclusionsTitle[];         // "排除的位置"

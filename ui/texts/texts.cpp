@@ -1,5 +1,6 @@
 #include "ui/texts/texts.h"
 
+#include <algorithm>
 #include <cwchar>
 
 #include "common/fmt_size.h"
@@ -130,10 +131,21 @@ const wchar_t kRestoreButton[] = L"恢复所选";
 const wchar_t kPurgeButton[] = L"彻底删除所选";
 const wchar_t kCloseButton[] = L"关闭";
 const wchar_t kRestoreTitle[] = L"恢复";
-const wchar_t kRestoreNothingTicked[] = L"请先勾选要恢复的批次。";
+const wchar_t kRestoreNothingTicked[] = L"请先勾选或选中要恢复的批次。";
 const wchar_t kRestoreDoneTitle[] = L"恢复完成";
 const wchar_t kPurgeTitle[] = L"彻底删除";
-const wchar_t kPurgeNothingTicked[] = L"请先勾选要彻底删除的批次。";
+const wchar_t kPurgeNothingTicked[] = L"请先勾选或选中要彻底删除的批次。";
+
+const wchar_t kNothingWeighedText[] = L"尚未扫描";
+const wchar_t kNotWeighedText[] = L"—";
+const wchar_t kNeedsRescanText[] = L"需重新扫描";
+const wchar_t kScanStoppedStatus[] = L"扫描已停止";
+const wchar_t kStopCleanQuestion[] =
+    L"在当前文件清理完后停止清理吗？\n已移入暂存区的文件照常记入暂存批次，可在「暂存区」里恢复。";
+
+std::wstring scanFooterText(int i, int n, int64_t bytesSoFar) {
+  return L"正在扫描 " + std::to_wstring(i) + L"/" + std::to_wstring(n) + L" · 已找到可清理 " + fmtSize(bytesSoFar);
+}
 
 std::wstring summaryText(int64_t ticked, int64_t bytes) {
   return format(L"已选 %lld 类 · 可清理 %ls", ll(ticked), fmtSize(bytes).c_str());
@@ -144,8 +156,9 @@ std::wstring defaultStatus(const std::vector<historyEntry>& ledger, const std::w
   if (ledger.empty()) {
     text = L"就绪 · 累计释放 0 B";
   } else {
-    const int64_t total = ledgerTotal(ledger);
-    text = L"上次清理释放 " + fmtSize(ledger.back().FreedBytes) + L" · 累计释放 " + fmtSize(total);
+    const historyEntry* last = lastClean(ledger);
+    text = (last ? L"上次清理" + freedAndStagedText(last->FreedBytes, last->StagedBytes) + L" · " : std::wstring()) +
+           L"累计释放 " + fmtSize(ledgerTotal(ledger));
   }
   return purgeNote.empty() ? text : purgeNote + L" · " + text;
 }
@@ -189,21 +202,43 @@ std::wstring smartCleanFooter(int64_t ticked, int64_t bytes) {
          L"）· Windows.old 不在推荐内，确认后点「开始清理」";
 }
 
-std::wstring confirmCleanText(int64_t categories, int64_t bytes) {
-  return withStagingDays(
-      L"将清理已选的 " + std::to_wstring(categories) + L" 类，约 " + fmtSize(bytes) +
-      L"。\n\n「暂存」类文件先移入暂存区（保留 7 天，可恢复）；\n「直接」类是系统可再生的缓存，会直接删除。\n\n继续吗？");
+std::wstring confirmCleanText(const std::vector<CleanRowFacts>& rows) {
+  int64_t bytes = 0;
+  bool staged = false;
+  std::wstring caches, forGood;
+  for (const CleanRowFacts& r : rows) {
+    bytes += r.bytes;
+    staged |= r.staged;
+    if (r.staged) continue;
+    if (r.rebuilt) caches += (caches.empty() ? L"" : L"、") + r.name;
+    else forGood += L"\n" + r.name + L" " + fmtSize(r.bytes) + L"：永久删除，不能恢复";
+  }
+  std::wstring text = L"将清理已选的 " + std::to_wstring(rows.size()) + L" 类，约 " + fmtSize(bytes) + L"。\n";
+  if (staged) text += L"\n「暂存」类文件先移入暂存区（保留 7 天，可恢复）。";
+  if (!caches.empty()) text += L"\n" + caches + L"是系统可再生的缓存，会直接删除。";
+  if (!forGood.empty()) text += (staged || !caches.empty() ? L"\n" : L"") + forGood;  // a blank line before
+  return withStagingDays(text + L"\n\n继续吗？");
 }
 
-std::wstring cleanDoneFooter(int64_t freed, int64_t skipped, int64_t freedInAll) {
-  return L"本次清理释放 " + fmtSize(freed) + L" · 跳过 " + std::to_wstring(skipped) + L" 个 · 累计释放 " +
+bool deletesForGood(const std::vector<CleanRowFacts>& rows) {
+  return std::any_of(rows.begin(), rows.end(), [](const CleanRowFacts& r) { return !r.staged && !r.rebuilt; });
+}
+
+std::wstring freedAndStagedText(int64_t freed, int64_t staged) {
+  std::wstring text = L"释放 " + fmtSize(freed);
+  if (staged > 0) text += L"，移入暂存区 " + fmtSize(staged);
+  return text;
+}
+
+std::wstring cleanDoneFooter(int64_t freed, int64_t staged, int64_t skipped, int64_t freedInAll) {
+  return L"本次清理" + freedAndStagedText(freed, staged) + L" · 跳过 " + std::to_wstring(skipped) + L" 个 · 累计释放 " +
          fmtSize(freedInAll);
 }
 
-std::wstring cleanOneText(const std::wstring& name, int64_t bytes, int64_t files, bool staged, bool recycle) {
-  const wchar_t* note = recycle  ? L"回收站清空后不可恢复。"
-                        : staged ? L"文件会先移入暂存区，保留 7 天，可恢复。"
-                                 : L"这类是系统可再生的缓存，会直接删除，不进暂存区。";
+std::wstring cleanOneText(const std::wstring& name, int64_t bytes, int64_t files, bool staged, bool rebuilt) {
+  const wchar_t* note = staged    ? L"文件会先移入暂存区，保留 7 天，可恢复。"
+                        : rebuilt ? L"这类是系统可再生的缓存，会直接删除，不进暂存区。"
+                                  : L"这类文件永久删除，不能恢复。";
   return withStagingDays(L"只清理「" + name + L"」，约 " + fmtSize(bytes) + L"（" + std::to_wstring(files) +
                          L" 个文件）。\n\n" + note + L"\n\n继续吗？");
 }
@@ -228,7 +263,7 @@ std::wstring restoreDoneText(const RestoreCounts& counts) {
 }
 
 std::wstring purgeQuestionText(int64_t batches, int64_t files, int64_t bytes) {
-  return format(L"确定彻底删除所勾选的 %lld 个批次吗？\n共 %lld 个文件（%ls）将永久删除，不可恢复。", ll(batches),
+  return format(L"确定彻底删除所选的 %lld 个批次吗？\n共 %lld 个文件（%ls）将永久删除，不可恢复。", ll(batches),
                 ll(files), fmtSize(bytes).c_str());
 }
 
@@ -262,7 +297,8 @@ const wchar_t kHistoryClearedText[] = L"清理记录已清除。";
 const wchar_t kAboutTitle[] = L"关于 Ravelmoss";
 const wchar_t kAboutHeading[] = L"Ravelmoss · 电脑清理 v" RAVEL_VERSION_TEXT;
 const wchar_t kAboutMaker[] = L"本站出品 · Tazu 软件";
-const wchar_t kAboutDescription[] = L"先暂存、后删除的稳妥清理：暂存类文件保留 7 天可恢复，\n直接类只清系统可再生的缓存。";
+const wchar_t kAboutDescription[] =
+    L"先暂存、后删除的稳妥清理：暂存类文件保留 7 天可恢复；\n直接类删除系统可再生的缓存；\n回收站和 Windows.old 永久删除，不能恢复。";
 
 const wchar_t kHelpTitle[] = L"Ravelmoss 使用说明 v" RAVEL_VERSION_TEXT;
 const wchar_t kHelpFileName[] = L"使用说明.txt";

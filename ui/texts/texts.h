@@ -63,6 +63,14 @@ std::wstring duplicateOfText(std::wstring_view keptCopy);
 
 // "已选 %d 类 · 可清理 %s"
 std::wstring summaryText(int64_t ticked, int64_t bytes);
+// The band before any row is weighed ("尚未扫描"); a size cell not weighed
+// yet ("—"), and one to weigh again ("需重新扫描").
+extern const wchar_t kNothingWeighedText[], kNotWeighedText[], kNeedsRescanText[];
+// The status after Esc stopped a scan ("扫描已停止"), and the question Esc
+// asks during a clean.
+extern const wchar_t kScanStoppedStatus[], kStopCleanQuestion[];
+// The status line while scanning: "正在扫描 3/12 · 已找到可清理 1.2 GB".
+std::wstring scanFooterText(int i, int n, int64_t bytesSoFar);
 // The idle status line for these ledger entries (oldest first), after the
 // purge note when there is one.
 std::wstring defaultStatus(const std::vector<historyEntry>& ledger, const std::wstring& purgeNote);
@@ -89,10 +97,26 @@ std::wstring handlerScanProgressText(int i, int n, const std::wstring& name, int
 std::wstring handlerCleanProgressText(const std::wstring& name, int64_t bytesFreed);
 // The status line after a smart clean ticked n categories of `bytes`.
 std::wstring smartCleanFooter(int64_t ticked, int64_t bytes);
-// The question before a clean of n categories of about `bytes`.
-std::wstring confirmCleanText(int64_t categories, int64_t bytes);
-// The status line after a clean: freed now, skipped now, freed in all.
-std::wstring cleanDoneFooter(int64_t freed, int64_t skipped, int64_t freedInAll);
+// A ticked row as the question before a clean tells of it.
+struct CleanRowFacts {
+  std::wstring name;
+  int64_t bytes = 0;
+  bool staged = false;   // moved into the staging area, restorable
+  bool rebuilt = false;  // a cache the system builds again
+};
+// The question before a clean of these rows: what is staged, which rows
+// are caches the system rebuilds, and each row deleted for good with its
+// size ("回收站 2.8 MB：永久删除，不能恢复").
+std::wstring confirmCleanText(const std::vector<CleanRowFacts>& rows);
+// Some row deletes what nothing restores or rebuilds: the question then
+// defaults to No.
+bool deletesForGood(const std::vector<CleanRowFacts>& rows);
+// "释放 1.0 MB，移入暂存区 2.0 MB": staged files are not freed yet; the
+// staged part only when something was staged.
+std::wstring freedAndStagedText(int64_t freed, int64_t staged);
+// The status line after a clean: freed and staged now, skipped now, freed
+// in all.
+std::wstring cleanDoneFooter(int64_t freed, int64_t staged, int64_t skipped, int64_t freedInAll);
 
 extern const wchar_t kCleanTitle[];        // "开始清理", the clean's boxes (kCleanText)
 extern const wchar_t kNothingTickedText[];
@@ -114,9 +138,10 @@ extern const wchar_t kUnknownFailureText[]; // "未知错误"
 // The row commands.
 extern const wchar_t kCleanRowTitle[];     // "清理此项", its boxes and menu item
 extern const wchar_t kOpenLocationTitle[]; // "打开文件位置", its box and menu item
-// The question before cleaning one category; `recycle` for the recycle
-// bins, `staged` for a category cleaned by staging.
-std::wstring cleanOneText(const std::wstring& name, int64_t bytes, int64_t files, bool staged, bool recycle);
+// The question before cleaning one category: `staged` for a category
+// cleaned by staging, `rebuilt` for a cache the system builds again; any
+// other is deleted for good.
+std::wstring cleanOneText(const std::wstring& name, int64_t bytes, int64_t files, bool staged, bool rebuilt);
 // "「name」现在没有可清理的内容。"
 std::wstring nothingToCleanText(const std::wstring& name);
 // "「name」的文件夹现在不存在（没有可清理内容时很常见）。"
