@@ -99,4 +99,11 @@ catResult cleanCategory(Category& category, StagingArea* staging, const Progress
 // of that drive only ("D:\\").
 [[nodiscard]] MaybeError emptyRecycleBin(const std::wstring& driveRoot = {});
 
+// A seam for tests: emptyRecycleBin asks `emptier` instead of the shell
+// while one is installed (null removes it), so that a test sees which bins
+// the shell would be told to empty; Wine's shell leaves the drives' own
+// bin folders alone. It must outlive every call.
+using RecycleBinEmptier = std::function<MaybeError(const std::wstring& driveRoot)>;
+void setRecycleBinEmptier(const RecycleBinEmptier* emptier);
+
 }  // namespace ravel

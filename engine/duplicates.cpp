@@ -40,6 +40,7 @@ struct Candidate {
   size_t index = 0;
   UniqueFile file;
   FileStamp stamp;
+  uint32_t volume = 0;
   uint64_t edges = 0;
   Sha256 whole;        // holds the head; the middle and tail follow
   std::string tail;    // kept when the group is small enough
@@ -76,10 +77,18 @@ class Search {
   }
 
  private:
-  HeldLocation& locationOf(size_t i) {
+  struct Location {
+    HeldLocation held;
+    uint32_t volume = 0;
+    MaybeError failed;
+    explicit Location(const std::wstring& anchor) : held(anchor) { failed = held.volumeSerial(volume); }
+  };
+
+  // The file's location, opened once; null when it cannot be.
+  Location* locationOf(size_t i) {
     const uint32_t anchor = all_.files.anchor(i);
-    if (!locations_[anchor]) locations_[anchor] = std::make_unique<HeldLocation>(all_.anchors[anchor]);
-    return *locations_[anchor];
+    if (!locations_[anchor]) locations_[anchor] = std::make_unique<Location>(all_.anchors[anchor]);
+    return locations_[anchor]->failed ? nullptr : locations_[anchor].get();
   }
 
   bool read(Candidate& c, int64_t offset, size_t bytes, std::string& out) {
@@ -93,7 +102,9 @@ class Search {
   // Opens the file and reads its head and tail; false when it takes no part.
   bool edges(Candidate& c, bool keepTail) {
     all_.files.fullPath(c.index, path_);
-    if (locationOf(c.index).openForReading(path_, c.file)) return false;
+    Location* location = locationOf(c.index);
+    if (!location || location->held.openForReading(path_, c.file)) return false;
+    c.volume = location->volume;
     ++stats_.filesOpened;
     if (stampOf(c.file.get(), path_, c.stamp)) return false;
     const int64_t size = all_.files.fileSize(c.index);
@@ -132,7 +143,7 @@ class Search {
       c.index = i;
       if (!edges(c, keepTails)) continue;
       const bool sameFile = std::any_of(group.begin(), group.end(), [&](const Candidate& o) {
-        return o.stamp.volume == c.stamp.volume && o.stamp.index == c.stamp.index && o.stamp.index != 0;
+        return o.volume == c.volume && o.stamp.index == c.stamp.index && o.stamp.index != 0;
       });
       if (!sameFile) group.push_back(std::move(c));
     }
@@ -182,7 +193,7 @@ class Search {
   const Collection& all_;
   const WalkControl& walk_;
   DuplicateSearchStats& stats_;
-  std::vector<std::unique_ptr<HeldLocation>> locations_;
+  std::vector<std::unique_ptr<Location>> locations_;
   std::wstring path_;
   std::string block_;
   FileChoice choice_;

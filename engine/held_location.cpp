@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "common/path_text.h"
+#include "fs/file_stamp.h"
 
 namespace ravel {
 
@@ -34,6 +35,11 @@ void HeldLocation::removeIfEmpty(const std::wstring& path) {
   std::wstring_view name;
   if (reachFolderOf(path, folder, name)) return;
   (void)folder->removeEmptyChild(name);  // a folder still holding anything stays
+}
+
+MaybeError HeldLocation::volumeSerial(uint32_t& out) const {
+  if (opened_) return opened_;
+  return volumeSerialOf(root_.handle(), anchor_, out);
 }
 
 bool HeldLocation::holds(std::wstring_view path) const { return relativeBelow(path, anchor_).has_value(); }

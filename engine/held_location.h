@@ -30,6 +30,9 @@ class HeldLocation {
   void removeIfEmpty(const std::wstring& path);
 
   bool holds(std::wstring_view path) const;
+  // The serial number of the location's volume, which every file below it
+  // shares: the held folders never cross a link or mount point.
+  [[nodiscard]] MaybeError volumeSerial(uint32_t& out) const;
 
  private:
   // The held folder that holds `path` (below the location), and the

@@ -1,12 +1,16 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <atomic>
+
 #include "engine/clean_category.h"
 
 namespace ravel {
 
 namespace {
 using EmptyRecycleBinFn = HRESULT(WINAPI*)(HWND, LPCWSTR, DWORD);
+
+std::atomic<const RecycleBinEmptier*> g_emptier{nullptr};
 
 // shell32 is loaded from the system folder only, at the first call, and
 // stays loaded for the life of the process.
@@ -20,6 +24,7 @@ EmptyRecycleBinFn shellEmptyRecycleBin() {
 }  // namespace
 
 MaybeError emptyRecycleBin(const std::wstring& driveRoot) {
+  if (const RecycleBinEmptier* emptier = g_emptier.load(std::memory_order_acquire)) return (*emptier)(driveRoot);
   EmptyRecycleBinFn fn = shellEmptyRecycleBin();
   if (!fn) return fileError(L"empty recycle bin", driveRoot, ::GetLastError());
   HRESULT hr = fn(nullptr, driveRoot.empty() ? nullptr : driveRoot.c_str(),
@@ -28,5 +33,7 @@ MaybeError emptyRecycleBin(const std::wstring& driveRoot) {
   DWORD code = ::GetLastError();
   return fileError(L"empty recycle bin", driveRoot, code);
 }
+
+void setRecycleBinEmptier(const RecycleBinEmptier* emptier) { g_emptier.store(emptier, std::memory_order_release); }
 
 }  // namespace ravel

@@ -2,18 +2,43 @@
 
 #include <algorithm>
 
+#include <winternl.h>
+
 #include "win/long_path.h"
 
 namespace ravel {
 
+namespace {
+// FILE_INTERNAL_INFORMATION: the file's number on its volume.
+constexpr auto kFileInternalInformation = static_cast<FILE_INFORMATION_CLASS>(6);
+struct InternalInformation {
+  LARGE_INTEGER IndexNumber;
+};
+}  // namespace
+
 MaybeError stampOf(HANDLE file, std::wstring_view path, FileStamp& out) {
+  // Three small queries rather than GetFileInformationByHandle: its volume
+  // serial number costs a query of the whole volume for every file.
+  FILE_BASIC_INFO basic{};
+  FILE_STANDARD_INFO standard{};
+  if (!::GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) ||
+      !::GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard))
+    return lastFileError(L"stat", path);
+  IO_STATUS_BLOCK io{};
+  InternalInformation internal{};
+  const NTSTATUS status = ::NtQueryInformationFile(file, &io, &internal, sizeof internal, kFileInternalInformation);
+  if (status < 0) return fileError(L"stat", path, ::RtlNtStatusToDosError(status));
+  out.size = standard.EndOfFile.QuadPart;
+  out.lastWrite = static_cast<FileTime>(basic.LastWriteTime.QuadPart);
+  out.created = static_cast<FileTime>(basic.CreationTime.QuadPart);
+  out.index = static_cast<uint64_t>(internal.IndexNumber.QuadPart);
+  return {};
+}
+
+MaybeError volumeSerialOf(HANDLE file, std::wstring_view path, uint32_t& out) {
   BY_HANDLE_FILE_INFORMATION info{};
   if (!::GetFileInformationByHandle(file, &info)) return lastFileError(L"stat", path);
-  out.size = static_cast<int64_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
-  out.lastWrite = toFileTime(info.ftLastWriteTime);
-  out.created = toFileTime(info.ftCreationTime);
-  out.volume = info.dwVolumeSerialNumber;
-  out.index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  out = info.dwVolumeSerialNumber;
   return {};
 }
 

@@ -17,14 +17,17 @@ struct FileStamp {
   int64_t size = 0;
   FileTime lastWrite = 0;
   FileTime created = 0;
-  // The volume and the file's number on it: two names of one file (hard
-  // links) share them.
-  uint32_t volume = 0;
+  // The file's number on its volume: two names of one file (hard links)
+  // on one volume share it. 0 when the file system has none.
   uint64_t index = 0;
 };
 
 // The open file's stamp; `path` names it in the error.
 [[nodiscard]] MaybeError stampOf(HANDLE file, std::wstring_view path, FileStamp& out);
+// The serial number of the volume holding the open file or folder. Asked
+// once per folder a search starts from, not per file: it costs a query of
+// the whole volume.
+[[nodiscard]] MaybeError volumeSerialOf(HANDLE file, std::wstring_view path, uint32_t& out);
 
 // Reads exactly `bytes` bytes at `offset` into `buffer`; a file that ends
 // sooner is an error (ERROR_HANDLE_EOF).

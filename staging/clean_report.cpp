@@ -15,6 +15,7 @@ CleanTotals totalsOf(const std::vector<catResult>& results) {
     int64_t& bytes = r.Staged ? t.staged : t.freed;
     bytes = addClamped(bytes, r.Freed);
     t.skipped = addClamped(t.skipped, r.Skipped);
+    if (r.Handler && !r.Err.empty()) ++t.unfinishedHandlers;
   }
   return t;
 }

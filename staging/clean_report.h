@@ -16,6 +16,7 @@ struct CleanTotals {
   int64_t freed = 0;   // deleted
   int64_t staged = 0;  // moved into the staging area
   int64_t skipped = 0;
+  int64_t unfinishedHandlers = 0;  // Windows cleanup handlers that did not finish
   int64_t cleaned() const;  // freed and staged, held at the largest figure
 };
 CleanTotals totalsOf(const std::vector<catResult>& results);

@@ -22,7 +22,13 @@ ravel_add_test(rules_test SOURCES test_main.cpp rules_test.cpp LIBS ravel_rules 
 ravel_add_test(drive_space_test SOURCES test_main.cpp drive_space_test.cpp LIBS ravel_clean ravel_settings)
 # What the elevated program trusts: the user's environment, profile, data
 # folder and rules file planted against it.
-ravel_add_test(trust_test SOURCES test_main.cpp trust_test.cpp LIBS ravel_rules ravel_clean ravel_settings FIXTURES links)
+ravel_add_test(trust_test SOURCES test_main.cpp trust_test.cpp LIBS ravel_rules ravel_clean ravel_settings FIXTURES links
+  ARGS --gtest_filter=-SystemLink.*)
+# The system-place link case runs on its own, its link planted just before
+# and taken away just after, in one test.
+add_test(NAME trust_system_link_test
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/support/plant_system_link.sh wine $<TARGET_FILE:trust_test> --gtest_filter=SystemLink.*)
+set_tests_properties(trust_system_link_test PROPERTIES FIXTURES_REQUIRED links TIMEOUT 600)
 # Old downloads, old chat files, duplicate copies and old recycle bin items,
 # the days setting and its policy, and the console's --days.
 ravel_add_test(old_files_test SOURCES test_main.cpp old_files_test.cpp LIBS ravel_clean ravel_settings nlohmann_json_headers

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "common/path_text.h"
 #include "data/data_folder.h"
 #include "engine/clean_category.h"
 #include "engine/resolvers.h"
@@ -258,20 +259,43 @@ TEST_F(RecycleClean, DeletesEveryFileWhateverItsAgeWithProgressPerTwentyFive) {
 }
 
 // The shell empties a drive's bin whatever the user excluded: a bin an
-// exclusion reaches is left to the walk, and the report says so.
+// exclusion reaches is left to the walk, and the report says so. Wine's
+// shell leaves C:\\$Recycle.Bin alone, so what the shell is asked to empty
+// is seen through the seam: every bin while nothing is excluded, never
+// the excluded drive's.
 TEST_F(RecycleClean, AnExcludedBinIsNotEmptiedAndTheReportSaysSo) {
-  test::writeFile(bin_ + L"\\$Rkeep.txt", "keep");
-  settings_.Exclusions = {root_};
-  installExclusions(settings_);
+  std::vector<std::wstring> asked;
+  const RecycleBinEmptier recorder = [&](const std::wstring& driveRoot) -> MaybeError {
+    asked.push_back(driveRoot);
+    return std::nullopt;
+  };
+  setRecycleBinEmptier(&recorder);
   Category recycle;
   recycle.Name = L"回收站";
   recycle.special = "recycle";
-  batchManifest batch = newBatch();
-  const catResult r = cleanCategory(recycle, batch);
-  EXPECT_EQ(r.Files, 0);
-  EXPECT_EQ(test::readFile(bin_ + L"\\$Rkeep.txt"), "keep");
-  EXPECT_EQ(r.Note, L"含排除位置的回收站未整个清空：C:");
-  EXPECT_NE(reportLine(r).find(r.Note), std::wstring::npos);
+  for (const bool excluded : {false, true}) {
+    SCOPED_TRACE(excluded ? "bin excluded" : "nothing excluded");
+    test::writeFile(bin_ + L"\\$Rkeep.txt", "keep");
+    settings_.Exclusions = excluded ? std::vector<std::wstring>{root_} : std::vector<std::wstring>{};
+    installExclusions(settings_);
+    asked.clear();
+    batchManifest batch = newBatch();
+    const catResult r = cleanCategory(recycle, batch);
+    if (!excluded) {
+      EXPECT_EQ(asked, std::vector<std::wstring>{L""});  // every drive's bin, in one call
+      EXPECT_EQ(r.Note, L"");
+      continue;
+    }
+    for (const std::wstring& driveRoot : asked) {
+      EXPECT_NE(driveRoot, L"") << "every bin emptied, the excluded one too";
+      EXPECT_FALSE(samePathText(driveRoot, L"C:\\")) << "the excluded bin's drive emptied";
+    }
+    EXPECT_EQ(r.Files, 0);
+    EXPECT_EQ(test::readFile(bin_ + L"\\$Rkeep.txt"), "keep");
+    EXPECT_EQ(r.Note, L"含排除位置的回收站未整个清空：C:");
+    EXPECT_NE(reportLine(r).find(r.Note), std::wstring::npos);
+  }
+  setRecycleBinEmptier(nullptr);
 }
 
 TEST_F(RecycleClean, EmptyBinsStillReportProgressOnce) {

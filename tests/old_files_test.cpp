@@ -263,6 +263,21 @@ TEST_F(Duplicates, OnlyFilesThatShareASizeAreReadAndEachByteOnce) {
   EXPECT_EQ(stats.bytesRead, 4 * 10'000 + 3 * 200'000 + 2 * 5'000);
 }
 
+// Two names of one file hold its bytes once: taking one frees nothing.
+TEST_F(Duplicates, TwoNamesOfOneFileAreNoCopies) {
+  const std::wstring second = dl(L"unique-second-name.bin");
+  ASSERT_TRUE(::CreateHardLinkW(second.c_str(), dl(L"unique.bin").c_str(), nullptr)) << ::GetLastError();
+  Collection all = collectFiles(category("duplicates"));
+  const FileChoice choice = findDuplicateCopies(all, {}, nullptr);
+  for (size_t i : choice.taken) {
+    std::wstring path;
+    all.files.fullPath(i, path);
+    EXPECT_NE(path, second);
+    EXPECT_NE(path, dl(L"unique.bin"));
+  }
+  EXPECT_EQ(choice.taken.size(), 5u);
+}
+
 TEST_F(Duplicates, ACopyChangedAfterTheComparisonStaysWhereItIs) {
   const std::wstring changed = dl(L"setup(2).exe");
   batchManifest batch;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <set>
 
+#include "engine/catalogue.h"
 #include "engine/clean_category.h"
 #include "engine/exclusions.h"
 #include "engine/name_pattern.h"
@@ -213,6 +214,22 @@ TEST_F(RulesProfile, DetectionChecksTheLastPartAndNeverTheNetwork) {
   ASSERT_EQ(rules.entries[3].Unusable.size(), 1u);
   EXPECT_EQ(rules.entries[3].Unusable[0].Key, L"DetectFile");
   EXPECT_EQ(rules.entries[3].Unusable[0].Reason, L"网络路径");
+
+  // A drive the system reports as remote is the network as well, even
+  // where the profile lies on it: its keys and detections are unusable,
+  // and a file that is there is not probed.
+  RuleContext remote = RuleContext::current();
+  ASSERT_FALSE(remote.profile.empty());
+  remote.remoteDrives = 1u << (towupper(remote.profile[0]) - L'A');
+  std::vector<RuleEntry> onRemote =
+      parseRules(L"[Remote *]\nDetectFile=%UserProfile%\\Vendor\\App\\present.exe\nFileKey1=%UserProfile%\\Vendor|*.*\n");
+  boundRules(onRemote, remote);
+  detectRules(onRemote, remote);
+  ASSERT_EQ(onRemote.size(), 1u);
+  EXPECT_FALSE(onRemote[0].Detected);
+  EXPECT_EQ(onRemote[0].usableFileKeys(), 0u);
+  ASSERT_EQ(onRemote[0].Unusable.size(), 2u);
+  for (const auto& unusable : onRemote[0].Unusable) EXPECT_EQ(unusable.Reason, L"网络路径") << narrow(unusable.Key);
 }
 
 // Two sections may carry one name (with and without the " *" mark, or
@@ -390,10 +407,20 @@ TEST_F(RulesProfile, TheUsersExclusionsHoldThroughAScanAndAClean) {
 }
 
 // A rules file of more entries than any real one is refused before it is
-// parsed, whether it comes by import or lies in the data folder already.
+// parsed, whether it comes by import or lies in the data folder already;
+// and a clean or preview that names no rule reads no rules file at all.
 TEST_F(RulesProfile, AFileOfMoreThanAHundredThousandEntriesIsRefusedAndTheOldKept) {
   const std::string good = "[Demo *]\r\nFileKey1=%LocalAppData%\\Demo|*.tmp\r\n";
   ASSERT_EQ(importRulesFile(t.file(L"good.ini", good)).outcome, RulesImportOutcome::imported);
+  const size_t builtIn = buildCategories().size();
+  for (const bool namesARule : {false, true}) {
+    SCOPED_TRACE(namesARule ? "a rule named" : "no rule named");
+    RuleSet rules;
+    const CategoryList cats = categoriesAndRulesFor(
+        namesARule ? std::vector<std::string>{"usertemp", "winapp2:Demo"} : std::vector<std::string>{"usertemp"}, rules);
+    EXPECT_EQ(rules.entries.size(), namesARule ? 1u : 0u);
+    EXPECT_EQ(cats.size(), builtIn + (namesARule ? 1 : 0));
+  }
   std::string huge;
   for (size_t i = 0; i <= kMaxRuleEntries; ++i) huge += "[E" + std::to_string(i) + "]\n";
   const RulesImport refused = importRulesFile(t.file(L"huge.ini", huge));

@@ -114,6 +114,35 @@ TEST(Schedule, TheTaskRunsElevatedOnlyAProgramNoUserCanReplace) {
   EXPECT_EQ(xml.find(L"HighestAvailable"), std::wstring::npos);
 }
 
+// What is registered follows that decision, for the console, the dialog
+// and the administrator's schedule alike: this test program lies outside
+// Program Files, so its task runs with the least privileges.
+TEST(Schedule, TheRegisteredTaskRunsAtTheDecidedLevel) {
+  struct Recorder final : TaskService {
+    std::wstring xml;
+    MaybeError registerTask(std::wstring_view definition) override {
+      xml = definition;
+      return std::nullopt;
+    }
+    MaybeError readTask(std::optional<RegisteredTask>& out) override {
+      out.reset();
+      return std::nullopt;
+    }
+    MaybeError deleteTask() override { return std::nullopt; }
+  } tasks;
+  ASSERT_EQ(scheduledRunLevel(), TaskRunLevel::least);
+  Policy policy;
+  policy.ForcedSchedule = Schedule{ScheduleKind::weekly, 0, 3, 0, false};
+  for (const bool byPolicy : {false, true}) {
+    SCOPED_TRACE(byPolicy ? "administrator's schedule" : "user's schedule");
+    tasks.xml.clear();
+    if (byPolicy) enforcePolicySchedule(tasks, policy);
+    else ASSERT_FALSE(applySchedule(tasks, {ScheduleKind::daily, 0, 3, 0, false}));
+    EXPECT_NE(tasks.xml.find(L"<RunLevel>LeastPrivilege</RunLevel>"), std::wstring::npos);
+    EXPECT_EQ(tasks.xml.find(L"HighestAvailable"), std::wstring::npos);
+  }
+}
+
 // What the Task Scheduler is given comes back as the same schedule, and
 // holds the task's fixed terms.
 TEST(Schedule, TaskXmlReadsBack) {

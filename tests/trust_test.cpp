@@ -120,6 +120,26 @@ TEST(SystemPlaces, AUnitReachedThroughAFolderLinkIsLeftOut) {
   EXPECT_FALSE(reachedThroughLink(L"C:\\Windows.old"));
 }
 
+// Runs alone (ctest test trust_system_link_test), after a folder link was
+// planted on the way to the update cache in the Windows folder: a system
+// place reached through a link is not the system's, so nothing behind the
+// link is weighed or cleaned.
+class SystemLink : public Trust {};
+TEST_F(SystemLink, NothingBehindALinkOnTheWayToASystemPlaceIsWeighedOrCleaned) {
+  const std::wstring behind = test::linkFixtures() + L"\\system-link\\target\\Download\\precious.cab";
+  if (!test::pathExists(behind)) GTEST_SKIP() << "plant_system_link.sh has not run";
+  CategoryList cats = buildCategories();
+  Category* update = findCategory(cats, "winupdate");
+  ASSERT_TRUE(update);
+  update->scan();
+  EXPECT_EQ(update->Count, 0);
+  for (auto& c : cats) c->Checked = c.get() == update;
+  const CleanRunResult run = runClean(cats);
+  ASSERT_EQ(run.results.size(), 1u);
+  EXPECT_EQ(run.results[0].Files, 0);
+  EXPECT_EQ(test::readFile(behind), "behind the link");
+}
+
 // TEMP naming another user's folder: below the profiles folder, outside
 // the profile the process token names.
 TEST_F(Trust, ATempInAnotherUsersProfileIsRefusedWithItsReason) {

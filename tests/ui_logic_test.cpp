@@ -274,6 +274,15 @@ TEST(StatusTexts, LedgerAndPurgeNote) {
        L"上次清理释放 100 B，移入暂存区 2.0 KB · 累计释放 2.1 KB"},
   };
   for (const auto& c : cases) EXPECT_EQ(defaultStatus(c.ledger, c.note), c.expected);
+  // After a clean: a Windows cleanup handler that did not finish is said,
+  // though it skipped no file.
+  catResult staged{.Name = L"a", .Freed = 2048, .Files = 2, .Staged = true};
+  catResult deleted{.Name = L"b", .Freed = 100, .Skipped = 1, .Files = 1};
+  catResult hung{.Name = L"c", .Err = L"未完成：Windows 清理程序没有响应", .Handler = HandlerFigures{}};
+  EXPECT_EQ(cleanDoneFooter(totalsOf({staged, deleted}), 4096),
+            L"本次清理释放 100 B，移入暂存区 2.0 KB · 跳过 1 个 · 累计释放 4.0 KB");
+  EXPECT_EQ(cleanDoneFooter(totalsOf({deleted, hung}), 100),
+            L"本次清理释放 100 B · 跳过 1 个 · 1 个 Windows 清理程序未完成 · 累计释放 100 B");
   EXPECT_EQ(summaryText(0, 0), L"已选 0 类 · 可清理 0 B");
   EXPECT_EQ(summaryText(7, 1048576), L"已选 7 类 · 可清理 1.0 MB");
 }

@@ -71,7 +71,7 @@ void cleanEnded(AppState& state, std::function<void()> tell) {
 
 void cleanReported(AppState& state, const CleanTotals& totals, int64_t freedInAll, const std::wstring& report) {
   setStatusText(state, kCleanDoneStatus);
-  setFooterText(state, cleanDoneFooter(totals.freed, totals.staged, totals.skipped, freedInAll));
+  setFooterText(state, cleanDoneFooter(totals, freedInAll));
   cleanEnded(state, [&state, report] {
     showMessage(state, report, kReportTitle, MB_OK | MB_ICONINFORMATION);
     startScan(state);

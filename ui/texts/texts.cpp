@@ -230,9 +230,13 @@ std::wstring freedAndStagedText(int64_t freed, int64_t staged) {
   return text;
 }
 
-std::wstring cleanDoneFooter(int64_t freed, int64_t staged, int64_t skipped, int64_t freedInAll) {
-  return L"本次清理" + freedAndStagedText(freed, staged) + L" · 跳过 " + std::to_wstring(skipped) + L" 个 · 累计释放 " +
-         fmtSize(freedInAll);
+std::wstring cleanDoneFooter(const CleanTotals& totals, int64_t freedInAll) {
+  std::wstring text = L"本次清理" + freedAndStagedText(totals.freed, totals.staged) + L" · 跳过 " +
+                      std::to_wstring(totals.skipped) + L" 个";
+  // A handler that did not finish skipped no file, but the run is not whole.
+  if (totals.unfinishedHandlers > 0)
+    text += L" · " + std::to_wstring(totals.unfinishedHandlers) + L" 个 Windows 清理程序未完成";
+  return text + L" · 累计释放 " + fmtSize(freedInAll);
 }
 
 std::wstring cleanOneText(const std::wstring& name, int64_t bytes, int64_t files, bool staged, bool rebuilt) {

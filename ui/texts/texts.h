@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "staging/clean_report.h"
 #include "staging/history.h"
 #include "staging/manifest.h"
 #include "staging/restore_skip.h"
@@ -114,9 +115,9 @@ bool deletesForGood(const std::vector<CleanRowFacts>& rows);
 // "释放 1.0 MB，移入暂存区 2.0 MB": staged files are not freed yet; the
 // staged part only when something was staged.
 std::wstring freedAndStagedText(int64_t freed, int64_t staged);
-// The status line after a clean: freed and staged now, skipped now, freed
-// in all.
-std::wstring cleanDoneFooter(int64_t freed, int64_t staged, int64_t skipped, int64_t freedInAll);
+// The status line after a clean: freed and staged now, skipped now (and
+// the Windows cleanup handlers that did not finish), freed in all.
+std::wstring cleanDoneFooter(const CleanTotals& totals, int64_t freedInAll);
 
 extern const wchar_t kCleanTitle[];        // "开始清理", the clean's boxes (kCleanText)
 extern const wchar_t kNothingTickedText[];
