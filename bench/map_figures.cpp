@@ -77,9 +77,11 @@ Report treemapLayout(int64_t files) {
   const double typesSeconds = typing.seconds();
   const SpaceMapSource source(*tree, colours);
   TreemapLayout layout;
+  const int64_t cpuBefore = threadCpuMicroseconds();
   Measurement m;
   layout.layout(source, kSpaceRoot, kMapWidth, kMapHeight);  // every file, however small
   Report r = m.report(files);
+  r.extra.emplace_back("cpu_us", threadCpuMicroseconds() - cpuBefore);
   r.extra.emplace_back("tiles", static_cast<int64_t>(layout.tiles().size()));
   r.extra.emplace_back("types_us", static_cast<int64_t>(typesSeconds * 1e6));
   // What the window makes off the UI thread: the layout cut at a few

@@ -34,6 +34,13 @@ double Stopwatch::seconds() const {
   return static_cast<double>(ticks() - start_) / static_cast<double>(f.QuadPart);
 }
 
+int64_t threadCpuMicroseconds() {
+  FILETIME created{}, ended{}, kernel{}, user{};
+  if (!::GetThreadTimes(::GetCurrentThread(), &created, &ended, &kernel, &user)) return 0;
+  const auto hundredNs = [](const FILETIME& t) { return (static_cast<int64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+  return (hundredNs(kernel) + hundredNs(user)) / 10;
+}
+
 MemoryMark memoryNow() {
   PROCESS_MEMORY_COUNTERS c = counters();
   return {c.WorkingSetSize, c.PagefileUsage};

@@ -18,6 +18,11 @@ class Stopwatch {
   int64_t start_;
 };
 
+// The CPU time the calling thread has used so far (kernel and user), in
+// microseconds, at the system's tick. On a machine others load, the clock
+// counts their time too; this counts only the thread's own.
+int64_t threadCpuMicroseconds();
+
 // The process's memory now, to subtract from the peaks at the end.
 struct MemoryMark {
   uint64_t workingSet = 0;

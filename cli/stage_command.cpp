@@ -10,8 +10,8 @@
 #include "cli/progress.h"
 #include "common/fmt_size.h"
 #include "common/json_text.h"
+#include "settings/event_texts.h"
 #include "settings/process_policy.h"
-#include "staging/stage_paths.h"
 #include "win/long_path.h"
 #include "win/utf.h"
 
@@ -52,7 +52,7 @@ int stageCommand(const Args& args) {
   if (!given.has(L"--yes") && !confirmOnConsole(paths)) return kExitOk;
 
   ProgressLine line(progressSink(json));
-  StagePathsResult result = stagePaths(paths, nullptr, [&line](int64_t done) {
+  StagePathsResult result = stagePathsRecorded(paths, nullptr, [&line](int64_t done) {
     line.update("stage: " + std::to_string(done) + " files");
   });
   if (!result.refused.empty()) {  // the disk changed since the check above

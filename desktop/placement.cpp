@@ -47,4 +47,22 @@ void centerDialog(HWND dialog, HWND owner, int width, int height) {
   setWindowBounds(dialog, centeredBounds(windowBounds(owner), width, height));
 }
 
+winBounds monitorWorkArea(HWND window) {
+  MONITORINFO info{sizeof info};
+  HMONITOR monitor = ::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST);
+  if (!monitor || !::GetMonitorInfoW(monitor, &info)) return workArea();
+  const RECT& r = info.rcWork;
+  return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+void placeWithinWorkArea(HWND dialog, HWND owner, int width, int height) {
+  if (!dialog) return;
+  const double scale = dpiScale(windowDpi(dialog));
+  const winBounds pixels = monitorWorkArea(owner ? owner : dialog);
+  const auto units = [scale](int64_t px) { return static_cast<int64_t>(std::floor(static_cast<double>(px) / scale)); };
+  const winBounds area{units(pixels.X), units(pixels.Y), units(pixels.W), units(pixels.H)};
+  const winBounds over = owner ? windowBounds(owner) : area;
+  setWindowBounds(dialog, fittedBounds(over, area, width, height));
+}
+
 }  // namespace ravel

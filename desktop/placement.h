@@ -28,4 +28,13 @@ void saveBoundsNow(HWND mainWindow, Settings* settings);
 // Sets a dialog's bounds, before it is shown, centred over its owner.
 void centerDialog(HWND dialog, HWND owner, int width, int height);
 
+// The work area of the display that holds the window (or is nearest to
+// it), in screen pixels; workArea() when the system cannot say.
+winBounds monitorWorkArea(HWND window);
+
+// Sets a dialog's bounds, before it is shown, centred over its owner but
+// no larger than the work area of the owner's display (the dialog's own
+// without an owner) and inside it.
+void placeWithinWorkArea(HWND dialog, HWND owner, int width, int height);
+
 }  // namespace ravel

@@ -40,4 +40,11 @@ winBounds centeredBounds(const winBounds& owner, int64_t width, int64_t height) 
   return {x, y, width, height};
 }
 
+winBounds fittedBounds(const winBounds& owner, const winBounds& area, int64_t width, int64_t height) {
+  const int64_t w = std::min(width, area.W), h = std::min(height, area.H);
+  const int64_t x = std::clamp(owner.X + (owner.W - w) / 2, area.X, area.X + area.W - w);
+  const int64_t y = std::clamp(owner.Y + (owner.H - h) / 2, area.Y, area.Y + area.H - h);
+  return {x, y, w, h};
+}
+
 }  // namespace ravel

@@ -27,4 +27,8 @@ std::optional<winBounds> boundsToRemember(const winBounds& current, bool minimis
 // left of or above the owner's edge.
 winBounds centeredBounds(const winBounds& owner, int64_t width, int64_t height);
 
+// A window of the given size centred over its owner, made no larger than
+// `area` (the work area) and moved inside it.
+winBounds fittedBounds(const winBounds& owner, const winBounds& area, int64_t width, int64_t height);
+
 }  // namespace ravel

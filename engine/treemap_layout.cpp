@@ -34,6 +34,7 @@ void TreemapLayout::layout(const TreemapSource& source, uint32_t root, float wid
   addRidge(0, width, options.height, a, b);
   addRidge(0, height, options.height, c, d);
   const bool folder = source.childCount(root) > 0;
+  tiles_.reserve(static_cast<size_t>(std::min<uint64_t>(source.countBelow(root), kNoNode - 1)) + 1);
   tiles_.push_back({0, 0, width, height, float(a), float(b), float(c), float(d), root, 0, 0,
                     folder ? kFolderColour : source.colour(root), 0});
   // Breadth first: each tile's children are appended together, after
@@ -66,7 +67,10 @@ void TreemapLayout::subdivide(const TreemapSource& source, uint32_t index, const
   const auto first = static_cast<uint32_t>(tiles_.size());
   tiles_[index].firstChild = first;
   tiles_[index].childCount = static_cast<uint32_t>(scratch_.size());
-  tiles_.reserve(tiles_.size() + scratch_.size());
+  // No reserve for this folder's children: reserving exactly what each
+  // folder adds would move every tile laid out so far once per folder,
+  // work that grows with the square of the tree. The vector's own
+  // doubling moves each tile a few times at most.
 
   const size_t n = scratch_.size();
   size_t start = 0;

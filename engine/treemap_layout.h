@@ -29,6 +29,11 @@ class TreemapSource {
   virtual uint32_t parent(uint32_t node) const = 0;
   // The colour class of a file (its type), an index into the palette.
   virtual uint16_t colour(uint32_t node) const = 0;
+  // How many entries lie below `node`, or more; 0 when the source cannot
+  // say. The layout takes room for that many tiles at once: growing a
+  // million tiles' worth step by step copies them and touches fresh memory
+  // again at every step, which costs more than laying them out.
+  virtual uint64_t countBelow(uint32_t) const { return 0; }
 };
 
 constexpr uint32_t kNoNode = 0xFFFFFFFFu;

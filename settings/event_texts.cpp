@@ -3,6 +3,7 @@
 #include "common/fmt_size.h"
 #include "settings/process_policy.h"
 #include "staging/clean_report.h"
+#include "staging/history.h"
 #include "win/event_log.h"
 
 namespace ravel {
@@ -25,6 +26,27 @@ void logCleanEvent(const CleanRunResult& run, bool scheduled) {
   const bool unfinished = anyUnfinished(run.results);
   logEvent(scheduled ? eventScheduledClean : eventClean, unfinished ? EventLevel::warning : EventLevel::information,
            cleanEventText(run));
+}
+
+StagePathsResult stagePathsRecorded(const std::vector<std::wstring>& paths, const std::atomic<bool>* cancel,
+                                    const std::function<void(int64_t filesDone)>& progress) {
+  StagePathsResult result = stagePaths(paths, cancel, progress);
+  const SpaceActionResult& moved = result.moved;
+  if (!result.refused.empty() || (moved.files == 0 && moved.failed == 0)) return result;
+  // The report of a clean of one row: the chosen files, staged.
+  CleanRunResult run;
+  catResult row;
+  row.Name = L"选定的文件和文件夹";
+  row.Freed = moved.bytes;
+  row.Files = moved.files;
+  row.Skipped = moved.failed;
+  row.Err = moved.error;
+  row.Staged = true;
+  run.results.push_back(std::move(row));
+  run.batch = result.batch;
+  appendHistory(0, moved.bytes, result.batch ? result.batch->ID : std::wstring());
+  logCleanEvent(run, false);
+  return result;
 }
 
 RestoreCounts restoreBatchLogged(batchManifest& batch, const EntryChoice& chosen) {

@@ -8,6 +8,7 @@
 
 #include "settings/policy.h"
 #include "staging/clean_run.h"
+#include "staging/stage_paths.h"
 #include "staging/staging_ops.h"
 
 namespace ravel {
@@ -15,6 +16,11 @@ namespace ravel {
 // Event 1000 (1003 for a scheduled clean); a warning when files were
 // skipped.
 void logCleanEvent(const CleanRunResult& run, bool scheduled);
+// stagePaths, then, when anything moved, what a clean leaves: a line in
+// the history with the bytes staged and the batch, and event 1000 with the
+// report of one row of chosen files (a warning when some stayed).
+StagePathsResult stagePathsRecorded(const std::vector<std::wstring>& paths, const std::atomic<bool>* cancel = nullptr,
+                                    const std::function<void(int64_t filesDone)>& progress = {});
 // restoreBatch, then event 1001 (a warning when entries stayed).
 RestoreCounts restoreBatchLogged(batchManifest& batch, const EntryChoice& chosen = {});
 // purgeBatch, then event 1002 with the bytes deleted (a warning when files

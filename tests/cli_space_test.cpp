@@ -167,6 +167,14 @@ TEST_F(CliStage, StageThenRestoreGivesBackEveryByte) {
 
   test::ProgramResult batches = test::runProgram(L"ravelmoss-cli.exe", {L"batches", L"--json"});
   EXPECT_NE(batches.out.find(o["batch"].get<std::string>()), std::string::npos);
+  // The history counts a stage as it counts a clean: one line, its bytes.
+  test::ProgramResult history = test::runProgram(L"ravelmoss-cli.exe", {L"history", L"--json"});
+  ASSERT_EQ(history.exitCode, 0) << history.err;
+  const json ledger = json::parse(history.out);
+  ASSERT_EQ(ledger["entries"].size(), 1u) << history.out;
+  EXPECT_EQ(ledger["last"], 0);
+  EXPECT_EQ(ledger["lastStaged"], 70'000 + 3 + 3);
+  EXPECT_EQ(ledger["entries"][0]["batch"], o["batch"]);
   run = test::runProgram(L"ravelmoss-cli.exe", {L"restore", widen(o["batch"].get<std::string>())});
   ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
   EXPECT_EQ(test::readFile(t.path(L"Home\\Downloads\\大文件夹\\a.bin")), bytes);

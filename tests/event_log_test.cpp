@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "settings/event_texts.h"
+#include "staging/history.h"
 #include "tests/support/staged_batch.h"
 #include "win/env.h"
 #include "win/event_log.h"
@@ -110,6 +111,31 @@ TEST_F(EventLogTest, RestoreAndPurgeOfARealBatch) {
   EXPECT_EQ(writer.events[1].level, EventLevel::information);
   EXPECT_TRUE(says(1, L"批次：20260302-030000"));
   EXPECT_TRUE(says(1, L"释放：7 B"));
+}
+
+// Files staged by hand leave what a clean leaves: event 1000 with the
+// batch and the bytes, and a line in the history. A refused stage moves
+// nothing and leaves neither.
+TEST_F(EventLogTest, StagingChosenFilesIsRecordedAsACleanIs) {
+  test::TempTree t;
+  test::ScopedEnv home(L"USERPROFILE", t.path(L"Home")), local(L"LOCALAPPDATA", t.path(L"Home\\AppData\\Local"));
+  const std::wstring outside = t.file(L"Elsewhere\\x.bin", "outside");
+  EXPECT_FALSE(stagePathsRecorded({outside}).refused.empty());
+  EXPECT_TRUE(writer.events.empty());
+  EXPECT_TRUE(loadHistory().empty());
+
+  const StagePathsResult staged = stagePathsRecorded({t.file(L"Home\\Videos\\a.mp4", "12345")});
+  ASSERT_TRUE(staged.batch);
+  ASSERT_EQ(writer.events.size(), 1u);
+  EXPECT_EQ(writer.events[0].id, eventClean);
+  EXPECT_EQ(writer.events[0].level, EventLevel::information);
+  EXPECT_TRUE(says(0, L"批次：" + staged.batch->ID));
+  EXPECT_TRUE(says(0, L"移入暂存区：5 B"));
+  const std::vector<historyEntry> ledger = loadHistory();
+  ASSERT_EQ(ledger.size(), 1u);
+  EXPECT_EQ(ledger[0].FreedBytes, 0);  // freed only when the batch is purged
+  EXPECT_EQ(ledger[0].StagedBytes, 5);
+  EXPECT_EQ(ledger[0].Batch, staged.batch->ID);
 }
 
 TEST_F(EventLogTest, PolicyIgnoredAndFailureLevels) {

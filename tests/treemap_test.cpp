@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <set>
 #include <vector>
 
@@ -12,6 +14,22 @@
 #include "engine/space_tree.h"
 #include "ui/controls/treemap_picture.h"
 #include "ui/models/space_map_model.h"
+
+// The heap as the layout uses it: while `counting` is set, every
+// allocation in this program is counted with its bytes.
+namespace heap {
+bool counting = false;
+size_t allocations = 0;
+size_t bytes = 0;
+}  // namespace heap
+
+void* operator new(size_t size) {
+  if (heap::counting) ++heap::allocations, heap::bytes += size;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace ravel {
 namespace {
@@ -28,10 +46,14 @@ class TestTree : public TreemapSource {
   }
   uint32_t childCount(uint32_t node) const override { return static_cast<uint32_t>(nodes_[node].children.size()); }
   uint32_t child(uint32_t node, uint32_t index) const override { return nodes_[node].children[index]; }
-  uint64_t size(uint32_t node) const override { return nodes_[node].size; }
+  uint64_t size(uint32_t node) const override {
+    ++sizeReads;
+    return nodes_[node].size;
+  }
   uint32_t parent(uint32_t node) const override { return nodes_[node].parent; }
   uint16_t colour(uint32_t node) const override { return nodes_[node].colour; }
   size_t count() const { return nodes_.size(); }
+  mutable size_t sizeReads = 0;
 
  private:
   struct Node {
@@ -174,6 +196,39 @@ TEST(TreemapLayout, PointsAndEntriesFindTheirTiles) {
   map.layout(tree, folder, kWidth, kHeight);
   EXPECT_EQ(map.tiles()[0].node, folder);
   EXPECT_EQ(map.tileOf(tree, tree.child(0, 1)), kNoNode);
+}
+
+// A large tree is laid out in work that grows with its size, not with its
+// square: each entry's size is read a bounded number of times, and the
+// tiles are not copied once per folder (reserving room folder by folder
+// did that, and a million files then took minutes). Counted, not timed.
+TEST(TreemapLayout, WorkGrowsWithTheTreeNotItsSquare) {
+  TestTree tree;
+  const uint32_t root = tree.add(kNoNode, 0);
+  uint32_t seed = 99;
+  for (int f = 0; f < 400; ++f) {
+    const uint32_t folder = tree.add(root, 0);
+    for (int i = 0; i < 50; ++i) tree.add(folder, (seed = seed * 1103515245u + 12345u) >> 12 | 1);
+  }
+  // One file as large as all the rest, and a folder of many files: rows of
+  // very unequal lengths.
+  tree.add(root, tree.size(root));
+  const uint32_t wide = tree.add(root, 0);
+  for (int i = 0; i < 5000; ++i) tree.add(wide, 1 + i % 97);
+
+  TreemapLayout map;
+  tree.sizeReads = 0;
+  heap::allocations = heap::bytes = 0;
+  heap::counting = true;
+  map.layout(tree, root, kWidth, kHeight);
+  heap::counting = false;
+  const size_t tiles = map.tiles().size();
+  ASSERT_EQ(tiles, tree.count());  // every entry has a size and a tile
+  EXPECT_LE(tree.sizeReads, 2 * tree.count());
+  // The tiles' vector and one folder's scratch, each grown by doubling:
+  // a few times the final tiles' bytes, in a few dozen allocations.
+  EXPECT_LE(heap::bytes, 4 * tiles * sizeof(TreemapTile) + 4 * 5002 * 16);
+  EXPECT_LE(heap::allocations, 100u);
 }
 
 // Each channel of `pixel` over the same channel of `colour`: equal ratios

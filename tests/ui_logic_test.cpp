@@ -92,6 +92,24 @@ TEST(Placement, DialogsCentreOverTheirOwner) {
   for (const auto& c : cases) EXPECT_EQ(show(centeredBounds(c.owner, c.w, c.h)), show(c.expected));
 }
 
+TEST(Placement, LargeWindowsFitTheWorkArea) {
+  const struct {
+    const char* what;
+    winBounds owner, area;
+    int64_t w, h;
+    winBounds expected;
+  } cases[] = {
+      {"fits: centred over the owner", {400, 140, 1120, 760}, {0, 0, 1920, 1040}, 680, 460, {620, 290, 680, 460}},
+      {"1360 x 930 pixels at 150 %: cut to the area", {16, 16, 874, 588}, {0, 0, 906, 620}, 1120, 740,
+       {0, 0, 906, 620}},
+      {"owner at the right edge: moved in", {1500, 100, 400, 300}, {0, 0, 1920, 1040}, 680, 460,
+       {1240, 20, 680, 460}},
+      {"display left of the primary", {-1900, -50, 300, 200}, {-1920, 0, 1920, 1040}, 680, 460,
+       {-1920, 0, 680, 460}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(show(fittedBounds(c.owner, c.area, c.w, c.h)), show(c.expected)) << c.what;
+}
+
 TEST(StartupRules, TrayArgument) {
   using Args = std::vector<std::wstring>;
   const struct {

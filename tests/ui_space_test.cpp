@@ -13,6 +13,7 @@
 #include <string>
 
 #include "common/fmt_size.h"
+#include "desktop/placement.h"
 #include "staging/manifest.h"
 #include "staging/staging_ops.h"
 #include "tests/support/temp_tree.h"
@@ -223,6 +224,28 @@ TEST_F(SpaceWindowTest, TheMapAndTheTreePointAtTheSameEntries) {
     const double area = double(t.x1 - t.x0) * (t.y1 - t.y0);
     EXPECT_NEAR(area, double(mapped().size(t.node)) * perByte, 1.0 + 1e-4 * area);
   }
+}
+
+// At 200 % the window as designed, and even its least size, are larger
+// than the display: it opens inside the work area, and can be sized down
+// to no more than it.
+TEST_F(SpaceWindowTest, AtAHighDpiTheWindowFitsTheDisplay) {
+  const std::wstring root = tree.dir(L"dpi");
+  test::writeFile(root + L"\\a.bin", std::string(1000, 'a'));
+  test::ScopedEnv dpi(L"RAVEL_DPI", L"192");
+  openMap(root);
+  const winBounds area = monitorWorkArea(map);
+  RECT r{};
+  ::GetWindowRect(map, &r);
+  EXPECT_GE(r.left, area.X);
+  EXPECT_GE(r.top, area.Y);
+  EXPECT_LE(r.right, area.X + area.W);
+  EXPECT_LE(r.bottom, area.Y + area.H);
+  MINMAXINFO limits{};
+  ::SendMessageW(map, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+  EXPECT_GT(limits.ptMinTrackSize.x, 0);
+  EXPECT_LE(limits.ptMinTrackSize.x, area.W);
+  EXPECT_LE(limits.ptMinTrackSize.y, area.H);
 }
 
 }  // namespace

@@ -27,6 +27,23 @@ class WindowDc {
   HDC dc_;
 };
 
+// A window's paint between BeginPaint and EndPaint, ended when the guard
+// goes: a paint left unended keeps the window asking to be painted.
+class PaintDc {
+ public:
+  explicit PaintDc(HWND window) noexcept : window_(window), dc_(::BeginPaint(window, &paint_)) {}
+  ~PaintDc() { ::EndPaint(window_, &paint_); }
+  PaintDc(const PaintDc&) = delete;
+  PaintDc& operator=(const PaintDc&) = delete;
+
+  HDC get() const noexcept { return dc_; }
+
+ private:
+  HWND window_;
+  PAINTSTRUCT paint_{};
+  HDC dc_;
+};
+
 struct MemoryDcTraits {  // CreateCompatibleDC
   using Type = HDC;
   static Type invalid() noexcept { return nullptr; }

@@ -14,11 +14,13 @@
 #include "ui/app/startup_rules.h"
 #include "ui/controls/box_layout.h"
 #include "ui/controls/check_table.h"
+#include "ui/controls/colours.h"
 #include "ui/controls/drive_band.h"
 #include "ui/controls/fonts.h"
 #include "ui/controls/image_view.h"
 #include "ui/controls/message_box.h"
 #include "ui/controls/owned_window.h"
+#include "ui/controls/painting.h"
 #include "ui/controls/tray.h"
 #include "ui/dialogs/laid_out_window.h"
 #include "ui/dialogs/space_window.h"
@@ -40,12 +42,6 @@ namespace ravel {
 namespace {
 
 constexpr wchar_t kClassName[] = L"RavelmossMainWindow";
-
-constexpr COLORREF kHeaderBlue = RGB(47, 123, 255);
-constexpr COLORREF kSummaryBack = RGB(234, 241, 255);
-constexpr COLORREF kHintText = RGB(113, 134, 163);
-constexpr COLORREF kStripBack = RGB(236, 239, 243);
-constexpr COLORREF kWhite = RGB(255, 255, 255);
 
 constexpr UINT kTableId = 2001;
 
@@ -115,11 +111,11 @@ bool MainWindow::create(HWND window) {
   menuBar_ = buildMenus();
   if (!menuBar_ || !::SetMenu(window, menuBar_)) return false;
 
-  image_ = createImageView(window, icons_.tile, kHeaderBlue);
-  HWND title = label(kAppName, FontRole::title, kWhite, kHeaderBlue);
-  state_.statusLabel = label(kReadyText, FontRole::window, kWhite, kHeaderBlue);
-  state_.summaryLabel = label(kNothingWeighedText, FontRole::summary, ::GetSysColor(COLOR_WINDOWTEXT), kSummaryBack);
-  HWND hint = label(withStagingDays(kStagingHintText).c_str(), FontRole::window, kHintText, kSummaryBack);
+  image_ = createImageView(window, icons_.tile, colours::headerBlue);
+  HWND title = label(kAppName, FontRole::title, colours::white, colours::headerBlue);
+  state_.statusLabel = label(kReadyText, FontRole::window, colours::white, colours::headerBlue);
+  state_.summaryLabel = label(kNothingWeighedText, FontRole::summary, ::GetSysColor(COLOR_WINDOWTEXT), colours::summaryBack);
+  HWND hint = label(withStagingDays(kStagingHintText).c_str(), FontRole::window, colours::hintText, colours::summaryBack);
   TableCommands rowCommands{[this](UINT command) { runCommand(state_, command); },
                             cmdCleanRow,
                             {{cmdCleanRow, kCleanRowTitle},
@@ -134,7 +130,7 @@ bool MainWindow::create(HWND window) {
   state_.smartButton = button(kSmartCleanText, cmdSmartClean);
   state_.cleanButton = button(kCleanText, cmdClean);
   state_.stagingButton = button(kStagingTitle, cmdStaging);
-  state_.footerLabel = label(L"", FontRole::window, ::GetSysColor(COLOR_WINDOWTEXT), kStripBack);
+  state_.footerLabel = label(L"", FontRole::window, ::GetSysColor(COLOR_WINDOWTEXT), colours::stripBack);
   // A click on a drive maps it; without the band the window works as before.
   state_.driveBand = createDriveBand(window, [this](const std::wstring& drive) { showSpaceMap(state_, window_, drive); });
   if (!image_ || !title || !state_.statusLabel || !state_.summaryLabel || !hint || !state_.catTable ||
@@ -144,7 +140,7 @@ bool MainWindow::create(HWND window) {
 
   // The layout, in the order the window shows it from top to bottom.
   auto header = std::make_unique<Box>(Box::horizontal, Margins{12, 5, 12, 5}, 10);
-  header->background(kHeaderBlue);
+  header->background(colours::headerBlue);
   header->add(image_, nullptr, {.minWidth = 34, .minHeight = 34, .maxWidth = 34, .maxHeight = 34});
   auto titleBlock = std::make_unique<Box>(Box::vertical, Margins{}, 0);
   titleBlock->add(title, textHint(title), {.stretch = 1}).add(state_.statusLabel, textHint(state_.statusLabel), {.stretch = 1});
@@ -153,7 +149,7 @@ bool MainWindow::create(HWND window) {
   header->add(std::move(titleBlock), {.stretch = 1});
 
   auto summary = std::make_unique<Box>(Box::horizontal, Margins{10, 4, 10, 4}, 6);
-  summary->background(kSummaryBack);
+  summary->background(colours::summaryBack);
   summary->add(state_.summaryLabel, textHint(state_.summaryLabel), {.stretch = 1});
   summary->add(hint, textHint(hint));
 
@@ -163,7 +159,7 @@ bool MainWindow::create(HWND window) {
   }
 
   auto strip = std::make_unique<Box>(Box::horizontal, Margins{8, 4, 8, 4}, 6);
-  strip->background(kStripBack);
+  strip->background(colours::stripBack);
   strip->add(state_.footerLabel, textHint(state_.footerLabel), {.stretch = 1});
 
   auto body = std::make_unique<Box>(Box::vertical, Margins{10, 8, 10, 8}, 8);
@@ -311,12 +307,8 @@ const MainWindow::MenuPicture* MainWindow::menuPicture(ULONG_PTR itemData) const
 void MainWindow::drawMenuPicture(const DRAWITEMSTRUCT& item) const {
   const MenuPicture* m = menuPicture(item.itemData);
   if (!m) return;
-  UniqueMemoryDc memory(::CreateCompatibleDC(item.hDC));
-  if (!memory) return;
-  SelectedObject picture(memory.get(), m->bitmap.get());
-  int top = item.rcItem.top + (item.rcItem.bottom - item.rcItem.top - m->side) / 2;
-  BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  ::GdiAlphaBlend(item.hDC, item.rcItem.left, top, m->side, m->side, memory.get(), 0, 0, m->side, m->side, blend);
+  const int top = item.rcItem.top + (item.rcItem.bottom - item.rcItem.top - m->side) / 2;
+  drawBitmap(item.hDC, item.rcItem.left, top, m->side, m->side, m->bitmap.get(), true);
 }
 
 void MainWindow::relayout() {
@@ -326,10 +318,8 @@ void MainWindow::relayout() {
 }
 
 void MainWindow::paint() {
-  PAINTSTRUCT ps;
-  HDC dc = ::BeginPaint(window_, &ps);
-  for (const PaintedArea& area : painted_) ::FillRect(dc, &area.rect, brush(area.colour));
-  ::EndPaint(window_, &ps);
+  PaintDc paint(window_);
+  for (const PaintedArea& area : painted_) ::FillRect(paint.get(), &area.rect, brush(area.colour));
 }
 
 HBRUSH MainWindow::brush(COLORREF colour) {

@@ -6,6 +6,10 @@
 
 namespace ravel {
 
+SizeHint fixedHint(int width, int height) {
+  return [width, height](unsigned dpi) { return SIZE{dip(width, dpi), dip(height, dpi)}; };
+}
+
 namespace {
 
 int scaledLimit(int units, unsigned dpi) { return units == INT_MAX ? INT_MAX : dip(units, dpi); }

@@ -18,6 +18,8 @@ struct Margins {
 
 // The size a widget would like, in pixels at the given DPI.
 using SizeHint = std::function<SIZE(unsigned dpi)>;
+// A hint of a fixed size, given in 96-dpi units.
+SizeHint fixedHint(int width, int height);
 
 struct ItemLimits {
   int stretch = 0;  // share of the room left over; 0 takes none

@@ -1,29 +1,24 @@
 #include "ui/controls/drive_band.h"
 
 #include <algorithm>
-#include <cwchar>
 #include <memory>
 
 #include "desktop/dpi.h"
+#include "ui/controls/colours.h"
 #include "ui/controls/owned_window.h"
+#include "ui/controls/painted_control.h"
+#include "ui/controls/painting.h"
 #include "ui/state/app_state.h"
 #include "ui/state/background.h"
 #include "ui/state/main_view.h"
 #include "ui/texts/glance_texts.h"
 #include "win/gdi_guard.h"
-#include "win/unique_handle.h"
 
 namespace ravel {
 
 namespace {
 
 constexpr wchar_t kClassName[] = L"RavelmossDriveBand";
-
-constexpr COLORREF kBandBack = RGB(246, 248, 251);
-constexpr COLORREF kTrack = RGB(221, 226, 233);
-constexpr COLORREF kUsed = RGB(118, 145, 186);
-constexpr COLORREF kCleanable = RGB(255, 150, 30);
-constexpr COLORREF kText = RGB(51, 51, 51);
 
 // 96-dpi units.
 constexpr int kMarginX = 12, kMarginY = 5, kGap = 16, kBarHeight = 7, kTextGap = 3;
@@ -37,10 +32,9 @@ int scaledPart(int64_t part, int64_t whole, int width, int least = 1) {
   return std::max(least, static_cast<int>(share * width + 0.5));
 }
 
-class DriveBand {
+class DriveBand : public PaintedControl {
  public:
   explicit DriveBand(std::function<void(const std::wstring&)> clicked) : clicked_(std::move(clicked)) {}
-  LRESULT handle(HWND window, UINT message, WPARAM wp, LPARAM lp);
   void set(std::vector<DriveBar> bars) {
     bars_ = std::move(bars);
     ::ShowWindow(window_, bars_.empty() ? SW_HIDE : SW_SHOWNA);
@@ -48,46 +42,23 @@ class DriveBand {
   }
 
  private:
-  void paint();
-  void fill(HDC dc, RECT r, COLORREF colour);
-  int swatch(HDC dc, int x, int top, int lineHeight, COLORREF colour, const wchar_t* text);
+  void paint(HDC dc) override;
+  std::optional<LRESULT> message(UINT message, WPARAM wp, LPARAM lp) override;
 
-  HWND window_ = nullptr;
   HFONT font_ = nullptr;
   std::vector<DriveBar> bars_;
   std::function<void(const std::wstring&)> clicked_;
   std::vector<std::pair<int, int>> spans_;  // each bar's left and right edge, as last painted
 };
 
-void DriveBand::fill(HDC dc, RECT r, COLORREF colour) {
-  if (r.right <= r.left || r.bottom <= r.top) return;
-  UniqueBrush brush(::CreateSolidBrush(colour));
-  if (brush) ::FillRect(dc, &r, brush.get());
-}
-
-// A square of the colour and its meaning after it, on the line at `top`;
-// returns where the next may start.
-int DriveBand::swatch(HDC dc, int x, int top, int lineHeight, COLORREF colour, const wchar_t* text) {
-  const int side = lineHeight * 2 / 3;
-  const int y = top + (lineHeight - side) / 2;
-  fill(dc, RECT{x, y, x + side, y + side}, colour);
-  const int length = static_cast<int>(std::wcslen(text));
-  SIZE extent{};
-  ::GetTextExtentPoint32W(dc, text, length, &extent);
-  ::TextOutW(dc, x + side + side / 2, top, text, length);
-  return x + side + side / 2 + extent.cx + side;
-}
-
-void DriveBand::paint() {
-  PAINTSTRUCT ps;
-  HDC dc = ::BeginPaint(window_, &ps);
+void DriveBand::paint(HDC dc) {
   RECT client{};
   ::GetClientRect(window_, &client);
-  fill(dc, client, kBandBack);
+  fillColour(dc, client, colours::bandBack);
   const unsigned dpi = windowDpi(window_);
   SelectedObject font(dc, font_);
   ::SetBkMode(dc, TRANSPARENT);
-  ::SetTextColor(dc, kText);
+  ::SetTextColor(dc, colours::bandText);
   TEXTMETRICW tm{};
   ::GetTextMetricsW(dc, &tm);
 
@@ -107,60 +78,54 @@ void DriveBand::paint() {
     const std::wstring text = driveBarText(bar.Drive, bar.Free, bar.Total);
     RECT textRect{x, textTop, x + width, barTop};
     ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textRect, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-    fill(dc, RECT{x, barTop, x + width, barBottom}, kTrack);
+    fillColour(dc, RECT{x, barTop, x + width, barBottom}, colours::barTrack);
     const int used = scaledPart(bar.Total - bar.Free, bar.Total, width);
-    fill(dc, RECT{x, barTop, x + used, barBottom}, kUsed);
+    fillColour(dc, RECT{x, barTop, x + used, barBottom}, colours::usedSpace);
     // What can be cleaned is part of what is used: the end of the used part.
     const int cleanable = std::min(used, scaledPart(bar.Cleanable, bar.Total, width, dip(3, dpi)));
-    fill(dc, RECT{x + used - cleanable, barTop, x + used, barBottom}, kCleanable);
+    fillColour(dc, RECT{x + used - cleanable, barTop, x + used, barBottom}, colours::cleanable);
     x += width + gap;
   }
-  // The key to the two colours, after the last bar.
+  // The key to the two colours, after the last bar, on the text's line.
   if (n) {
-    const int keyX = swatch(dc, x + gap, textTop, tm.tmHeight, kUsed, kUsedKeyText);
-    (void)swatch(dc, keyX, textTop, tm.tmHeight, kCleanable, kCleanableKeyText);
+    const RECT line{x + gap, textTop, client.right, textTop + tm.tmHeight};
+    const int side = tm.tmHeight * 2 / 3;
+    if (const auto end = paintKey(dc, line, x + gap, side, side / 2, colours::usedSpace, kUsedKeyText))
+      (void)paintKey(dc, line, *end + side, side, side / 2, colours::cleanable, kCleanableKeyText);
   }
-  ::EndPaint(window_, &ps);
 }
 
-LRESULT DriveBand::handle(HWND window, UINT message, WPARAM wp, LPARAM lp) {
+std::optional<LRESULT> DriveBand::message(UINT message, WPARAM wp, LPARAM lp) {
   switch (message) {
-    case WM_CREATE:
-      window_ = window;
-      return 0;
     case WM_SETFONT:
       font_ = reinterpret_cast<HFONT>(wp);
-      if (LOWORD(lp)) ::InvalidateRect(window, nullptr, TRUE);
+      if (LOWORD(lp)) ::InvalidateRect(window_, nullptr, TRUE);
       return 0;
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(font_);
-    case WM_ERASEBKGND:
-      return 1;  // the paint fills all of it
     case WM_SIZE:
-      ::InvalidateRect(window, nullptr, TRUE);
-      return 0;
-    case WM_PAINT:
-      paint();
+      ::InvalidateRect(window_, nullptr, TRUE);
       return 0;
     case WM_SETCURSOR:
     case WM_LBUTTONUP: {
       POINT at{};
       ::GetCursorPos(&at);
-      ::ScreenToClient(window, &at);
+      ::ScreenToClient(window_, &at);
       size_t hit = spans_.size();
       for (size_t i = 0; i < spans_.size() && i < bars_.size(); ++i) {
         if (at.x >= spans_[i].first && at.x < spans_[i].second) hit = i;
       }
       if (message == WM_SETCURSOR) {
-        if (hit == spans_.size() || !clicked_) break;
+        if (hit == spans_.size() || !clicked_) return std::nullopt;
         ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
         return TRUE;
       }
       if (hit < spans_.size() && clicked_) clicked_(bars_[hit].Drive);
       return 0;
     }
+    default:
+      return std::nullopt;
   }
-  return ::DefWindowProcW(window, message, wp, lp);
 }
 
 }  // namespace

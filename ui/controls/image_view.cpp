@@ -5,6 +5,7 @@
 
 #include "desktop/picture.h"
 #include "ui/controls/owned_window.h"
+#include "ui/controls/painting.h"
 #include "win/gdi_guard.h"
 #include "win/unique_handle.h"
 
@@ -25,12 +26,11 @@ struct ImageView {
 };
 
 void paint(HWND window, ImageView& view) {
-  PAINTSTRUCT ps;
-  HDC dc = ::BeginPaint(window, &ps);
+  PaintDc paint(window);
+  const HDC dc = paint.get();
   RECT client;
   ::GetClientRect(window, &client);
-  UniqueBrush fill(::CreateSolidBrush(view.background));
-  ::FillRect(dc, &client, fill.get());
+  fillColour(dc, client, view.background);
   if (!view.source && view.icon) view.source = pictureFromIcon(view.icon);
   if (view.source && view.source->Width > 0 && view.source->Height > 0) {
     int boxW = client.right, boxH = client.bottom;
@@ -41,14 +41,8 @@ void paint(HWND window, ImageView& view) {
       view.scaled = premultipliedBitmap(resizePicture(*view.source, w, h));
       view.scaledSide = w;
     }
-    UniqueMemoryDc memory(view.scaled ? ::CreateCompatibleDC(dc) : nullptr);
-    if (memory) {
-      SelectedObject picture(memory.get(), view.scaled.get());
-      BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-      ::GdiAlphaBlend(dc, (boxW - w) / 2, (boxH - h) / 2, w, h, memory.get(), 0, 0, w, h, blend);
-    }
+    drawBitmap(dc, (boxW - w) / 2, (boxH - h) / 2, w, h, view.scaled.get(), true);
   }
-  ::EndPaint(window, &ps);
 }
 
 LRESULT ImageView::handle(HWND window, UINT message, WPARAM wp, LPARAM lp) {

@@ -3,19 +3,13 @@
 #include <algorithm>
 
 #include "desktop/dpi.h"
+#include "ui/controls/colours.h"
+#include "ui/controls/painting.h"
 #include "win/gdi_guard.h"
-#include "win/unique_handle.h"
 
 namespace ravel {
 
 namespace {
-
-constexpr COLORREF kShareBar = RGB(120, 165, 235);
-
-void fill(HDC dc, const RECT& r, COLORREF colour) {
-  UniqueBrush brush(::CreateSolidBrush(colour));
-  if (brush) ::FillRect(dc, &r, brush.get());
-}
 
 COLORREF colourOf(uint32_t rgb) { return RGB(rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF); }
 
@@ -33,7 +27,7 @@ void paintShareCell(HDC dc, const RECT& cell, double share, const wchar_t* text,
   RECT inner = cellBack(dc, cell, selected, dpi);
   RECT bar = inner;
   bar.right = bar.left + static_cast<LONG>((inner.right - inner.left) * std::clamp(share, 0.0, 1.0));
-  if (bar.right > bar.left) fill(dc, bar, kShareBar);
+  fillColour(dc, bar, colours::shareBar);
   ::SetBkMode(dc, TRANSPARENT);
   ::SetTextColor(dc, ::GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
   ::DrawTextW(dc, text, -1, &inner, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
@@ -42,7 +36,7 @@ void paintShareCell(HDC dc, const RECT& cell, double share, const wchar_t* text,
 void paintSwatchCell(HDC dc, const RECT& cell, uint32_t rgb, bool selected, unsigned dpi) {
   RECT inner = cellBack(dc, cell, selected, dpi);
   inner.right = std::min(inner.right, inner.left + dip(36, dpi));
-  fill(dc, inner, colourOf(rgb));
+  fillColour(dc, inner, colourOf(rgb));
 }
 
 void paintLegend(HDC dc, const RECT& area, HFONT font, const std::vector<LegendKey>& keys, unsigned dpi) {
@@ -53,15 +47,9 @@ void paintLegend(HDC dc, const RECT& area, HFONT font, const std::vector<LegendK
   const int swatch = dip(12, dpi), gap = dip(4, dpi), space = dip(14, dpi);
   int x = area.left;
   for (const LegendKey& key : keys) {
-    SIZE extent{};
-    ::GetTextExtentPoint32W(dc, key.text.c_str(), static_cast<int>(key.text.size()), &extent);
-    if (x + swatch + gap + extent.cx > area.right) break;
-    const int top = (area.top + area.bottom - swatch) / 2;
-    fill(dc, RECT{x, top, x + swatch, top + swatch}, colourOf(key.rgb));
-    RECT text{x + swatch + gap, area.top, area.right, area.bottom};
-    ::DrawTextW(dc, key.text.c_str(), static_cast<int>(key.text.size()), &text,
-                DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    x += swatch + gap + extent.cx + space;
+    const auto end = paintKey(dc, area, x, swatch, gap, colourOf(key.rgb), key.text);
+    if (!end) break;
+    x = *end + space;
   }
 }
 

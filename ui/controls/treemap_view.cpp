@@ -5,7 +5,8 @@
 #include <cstring>
 
 #include "ui/controls/owned_window.h"
-#include "win/gdi_guard.h"
+#include "ui/controls/painted_control.h"
+#include "ui/controls/painting.h"
 #include "win/unique_handle.h"
 
 namespace ravel {
@@ -14,22 +15,21 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"RavelmossTreemapView";
 
-class TreemapView {
+class TreemapView : public PaintedControl {
  public:
   explicit TreemapView(TreemapViewEvents events) : events_(std::move(events)) {}
-  LRESULT handle(HWND window, UINT message, WPARAM wp, LPARAM lp);
 
   void setImage(std::shared_ptr<const TreemapImage> image);
   void setOutline(uint32_t tile);
   const std::shared_ptr<const TreemapImage>& image() const { return image_; }
 
  private:
-  void paint();
+  void paint(HDC dc) override;
+  std::optional<LRESULT> message(UINT message, WPARAM wp, LPARAM lp) override;
   uint32_t tileAt(LPARAM lp) const;
   void hover(uint32_t tile);
   RECT tileRect(uint32_t tile) const;
 
-  HWND window_ = nullptr;
   TreemapViewEvents events_;
   std::shared_ptr<const TreemapImage> image_;
   UniqueBitmap bitmap_;  // the picture's pixels, as the screen takes them
@@ -71,18 +71,14 @@ RECT TreemapView::tileRect(uint32_t tile) const {
   return {edge(t.x0), edge(t.y0), edge(t.x1), edge(t.y1)};
 }
 
-void TreemapView::paint() {
-  PAINTSTRUCT ps;
-  HDC dc = ::BeginPaint(window_, &ps);
+void TreemapView::paint(HDC dc) {
   RECT client{};
   ::GetClientRect(window_, &client);
   int drawnW = 0, drawnH = 0;
   if (bitmap_) {
-    UniqueMemoryDc memory(::CreateCompatibleDC(dc));
-    SelectedObject selected(memory.get(), bitmap_.get());
     drawnW = image_->width;
     drawnH = image_->height;
-    ::BitBlt(dc, 0, 0, drawnW, drawnH, memory.get(), 0, 0, SRCCOPY);
+    drawBitmap(dc, 0, 0, drawnW, drawnH, bitmap_.get(), false);
   }
   // Room the picture does not cover yet (a new size's picture is on its way).
   HBRUSH back = ::GetSysColorBrush(COLOR_BTNFACE);
@@ -104,7 +100,6 @@ void TreemapView::paint() {
     ::FrameRect(dc, &r, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
   }
   if (::GetFocus() == window_) ::DrawFocusRect(dc, &client);
-  ::EndPaint(window_, &ps);
 }
 
 uint32_t TreemapView::tileAt(LPARAM lp) const {
@@ -118,22 +113,14 @@ void TreemapView::hover(uint32_t tile) {
   if (events_.hovered) events_.hovered(tile);
 }
 
-LRESULT TreemapView::handle(HWND window, UINT message, WPARAM wp, LPARAM lp) {
+std::optional<LRESULT> TreemapView::message(UINT message, WPARAM wp, LPARAM lp) {
   switch (message) {
-    case WM_CREATE:
-      window_ = window;
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;  // the paint covers everything
-    case WM_PAINT:
-      paint();
-      return 0;
     case WM_SIZE:
       if (events_.resized) events_.resized(LOWORD(lp), HIWORD(lp));
       return 0;
     case WM_MOUSEMOVE:
       if (!tracking_) {
-        TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, window, 0};
+        TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, window_, 0};
         tracking_ = ::TrackMouseEvent(&track) != 0;
       }
       hover(tileAt(lp));
@@ -143,14 +130,14 @@ LRESULT TreemapView::handle(HWND window, UINT message, WPARAM wp, LPARAM lp) {
       hover(kNoNode);
       return 0;
     case WM_LBUTTONDOWN:
-      ::SetFocus(window);
+      ::SetFocus(window_);
       if (const uint32_t tile = tileAt(lp); tile != kNoNode && events_.clicked) events_.clicked(tile);
       return 0;
     case WM_LBUTTONDBLCLK:
       if (const uint32_t tile = tileAt(lp); tile != kNoNode && events_.doubleClicked) events_.doubleClicked(tile);
       return 0;
     case WM_RBUTTONDOWN:
-      ::SetFocus(window);
+      ::SetFocus(window_);
       if (const uint32_t tile = tileAt(lp); tile != kNoNode && events_.clicked) events_.clicked(tile);
       return 0;
     case WM_CONTEXTMENU: {
@@ -158,7 +145,7 @@ LRESULT TreemapView::handle(HWND window, UINT message, WPARAM wp, LPARAM lp) {
       if (at.x == -1 && at.y == -1) {  // from the keyboard: at the outlined tile, or the corner
         RECT r = image_ && outline_ < image_->layout.tiles().size() ? tileRect(outline_) : RECT{};
         at = {r.left + 4, r.top + 4};
-        ::ClientToScreen(window, &at);
+        ::ClientToScreen(window_, &at);
       }
       if (events_.contextMenu) events_.contextMenu(at);
       return 0;
@@ -170,10 +157,11 @@ LRESULT TreemapView::handle(HWND window, UINT message, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
-      ::InvalidateRect(window, nullptr, FALSE);
+      ::InvalidateRect(window_, nullptr, FALSE);
       return 0;
+    default:
+      return std::nullopt;
   }
-  return ::DefWindowProcW(window, message, wp, lp);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "desktop/icons.h"
 #include "desktop/placement.h"
 #include "publisher_url.h"
+#include "ui/controls/colours.h"
 #include "ui/controls/fonts.h"
 #include "ui/controls/image_view.h"
 #include "ui/dialogs/modal_dialog.h"
@@ -13,7 +14,6 @@ namespace ravel {
 
 namespace {
 
-constexpr COLORREF kMakerText = RGB(113, 134, 163);
 constexpr UINT kLinkId = 100;
 
 class AboutDialog : public ModalDialog {
@@ -25,7 +25,7 @@ class AboutDialog : public ModalDialog {
     auto fits = [](HWND label) { return [label](unsigned) { return labelTextSize(label); }; };
     HWND picture = createImageView(dialog(), tileIcon(), ::GetSysColor(COLOR_BTNFACE));
     HWND heading = addLabel(kAboutHeading, font(11, true));
-    HWND maker = addLabel(kAboutMaker, nullptr, kMakerText);
+    HWND maker = addLabel(kAboutMaker, nullptr, colours::hintText);
     HWND description = addLabel(withStagingDays(kAboutDescription).c_str());
     std::wstring link = L"<a href=\"" + publisherUrl() + L"\">" + aboutLinkText(publisherUrl()) + L"</a>";
     HWND linkLabel = addControl(WC_LINK, link.c_str(), WS_TABSTOP, kLinkId);

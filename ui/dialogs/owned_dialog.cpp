@@ -37,21 +37,26 @@ HWND OwnedDialog::button(const wchar_t* text, UINT id, std::function<void()> pre
   return b;
 }
 
-void OwnedDialog::command(UINT id) {
+void OwnedDialog::control(UINT, UINT) {}
+
+std::optional<LRESULT> OwnedDialog::message(UINT, WPARAM, LPARAM) { return std::nullopt; }
+
+bool OwnedDialog::command(UINT id) {
   // Enter: the dialog has no default button, so Enter presses the button
   // that has the focus, if any.
   if (id == IDOK) {
     HWND focus = ::GetFocus();
     auto it = std::find_if(buttons_.begin(), buttons_.end(), [focus](const Button& b) { return b.window == focus; });
-    if (it != buttons_.end()) command(it->id);
-    return;
+    return it != buttons_.end() && command(it->id);
   }
   auto it = std::find_if(buttons_.begin(), buttons_.end(), [id](const Button& b) { return b.id == id; });
+  if (it == buttons_.end()) return false;
   // The step may close the dialog: it runs from a copy.
-  if (it != buttons_.end()) std::function<void()>(it->pressed)();
+  std::function<void()>(it->pressed)();
+  return true;
 }
 
-void OwnedDialog::useWindowFontFor(std::initializer_list<HWND> widgets) { fonted_.assign(widgets); }
+void OwnedDialog::useWindowFontFor(std::vector<HWND> widgets) { fonted_ = std::move(widgets); }
 
 void OwnedDialog::applyDpi() {
   readDpi();
@@ -66,15 +71,21 @@ LRESULT OwnedDialog::handle(HWND window, UINT message, WPARAM wp, LPARAM lp) {
       window_ = window;
       return create() ? 0 : -1;
     case WM_GETMINMAXINFO: {
-      unsigned dpi = windowDpi(window);
-      reinterpret_cast<MINMAXINFO*>(lp)->ptMinTrackSize = {dip(minimum_.cx, dpi), dip(minimum_.cy, dpi)};
+      // At a high DPI on a small display the least size in pixels could
+      // exceed the screen; it stops at the work area.
+      const unsigned dpi = windowDpi(window);
+      const winBounds area = monitorWorkArea(window);
+      reinterpret_cast<MINMAXINFO*>(lp)->ptMinTrackSize = {
+          static_cast<LONG>(std::min<int64_t>(dip(minimum_.cx, dpi), area.W)),
+          static_cast<LONG>(std::min<int64_t>(dip(minimum_.cy, dpi), area.H))};
       return 0;
     }
     case WM_SIZE:
       relayout();
       return 0;
     case WM_COMMAND:
-      if (lp == 0 || HIWORD(wp) == BN_CLICKED) command(LOWORD(wp));
+      if ((lp == 0 || HIWORD(wp) == BN_CLICKED) && command(LOWORD(wp))) return 0;
+      control(LOWORD(wp), HIWORD(wp));
       return 0;
     case WM_NOTIFY:
       if (auto result = notify(*reinterpret_cast<const NMHDR*>(lp))) return *result;
@@ -94,12 +105,21 @@ LRESULT OwnedDialog::handle(HWND window, UINT message, WPARAM wp, LPARAM lp) {
     case WM_DESTROY:
       table_.reset();
       break;
+    default:
+      if (auto result = this->message(message, wp, lp)) return *result;
+      break;
   }
   return ::DefWindowProcW(window, message, wp, lp);
 }
 
 void showOver(HWND dialog, HWND owner, SIZE size) {
   centerDialog(dialog, owner, size.cx, size.cy);
+  if (owner) ::EnableWindow(owner, FALSE);
+  ::ShowWindow(dialog, SW_SHOW);
+}
+
+void showWithinWorkArea(HWND dialog, HWND owner, SIZE size) {
+  placeWithinWorkArea(dialog, owner, size.cx, size.cy);
   if (owner) ::EnableWindow(owner, FALSE);
   ::ShowWindow(dialog, SW_SHOW);
 }

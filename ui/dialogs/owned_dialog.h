@@ -5,11 +5,13 @@
 // ordinary window, so a test or a flow can open it, drive it and pump its
 // background steps without a nested loop of the dialog manager's.
 //
-// The base keeps the window procedure the two share: the widgets made on
-// WM_CREATE, a least size, the layout run on WM_SIZE and WM_DPICHANGED,
-// the buttons' commands, Enter on the focused button, the focus back to
-// the main widget on activation, and the owner enabled again before the
-// dialog goes.
+// The base keeps the window procedure they share: the widgets made on
+// WM_CREATE, a least size (never more than the display's work area), the
+// layout run on WM_SIZE and WM_DPICHANGED, the buttons' commands, Enter on
+// the focused button, the focus back to the main widget on activation, and
+// the owner enabled again before the dialog goes. A dialog with more to it
+// (the space map) takes the other commands and messages through control
+// and message.
 #include <windows.h>
 
 #include <functional>
@@ -48,13 +50,19 @@ class OwnedDialog : protected LaidOutWindow {
   virtual void relayout();
   // Gives the owner back and destroys the window.
   virtual void close();
+  // A command no button takes: a menu item, a combo box's change, or
+  // Enter (IDOK) when the focus is on no button. Nothing by default.
+  virtual void control(UINT id, UINT code);
+  // A message the base leaves alone (a timer, an owner-drawn item, a
+  // context menu); nullopt passes it to DefWindowProcW.
+  virtual std::optional<LRESULT> message(UINT message, WPARAM wp, LPARAM lp);
 
   // A push button along the dialog's bottom row that does `pressed`; Enter
   // presses it when it has the focus, and Esc the one whose id is
   // IDCANCEL. Null on failure.
   HWND button(const wchar_t* text, UINT id, std::function<void()> pressed);
   // The widgets besides the buttons that take the window font, at each DPI.
-  void useWindowFontFor(std::initializer_list<HWND> widgets);
+  void useWindowFontFor(std::vector<HWND> widgets);
   // Reads the DPI, gives the widgets the window font and lays them out.
   void applyDpi();
 
@@ -67,7 +75,8 @@ class OwnedDialog : protected LaidOutWindow {
     UINT id;
     std::function<void()> pressed;
   };
-  void command(UINT id);
+  // True when a button took the command.
+  bool command(UINT id);
 
   std::vector<Button> buttons_;
   std::vector<HWND> fonted_;
@@ -83,15 +92,17 @@ void giveIcon(HWND dialog);
 // Creates `dialog`'s window, hidden, of its own class in the button face
 // colour, with the program's icon; `size` is its size at opening, 96-dpi
 // units. Null when it cannot be created (creationFailure says why); the
-// dialog is gone then.
+// dialog is gone then. A window that is more than a dialog (the space map)
+// passes its own styles.
 template <typename T>
 HWND createOwnedDialog(std::unique_ptr<T> dialog, const wchar_t* className, const wchar_t* title, SIZE size,
-                       HWND owner) {
+                       HWND owner, DWORD style = owned_dialog_detail::kStyle,
+                       DWORD exStyle = owned_dialog_detail::kExStyle) {
   WNDCLASSEXW look{};
   look.hbrBackground = ::GetSysColorBrush(COLOR_BTNFACE);
   if (!registerOwnedClass<T>(className, look)) return nullptr;
-  HWND window = createOwnedWindow(std::move(dialog), owned_dialog_detail::kExStyle, className, title,
-                                  owned_dialog_detail::kStyle, CW_USEDEFAULT, CW_USEDEFAULT, size.cx, size.cy, owner);
+  HWND window = createOwnedWindow(std::move(dialog), exStyle, className, title, style, CW_USEDEFAULT, CW_USEDEFAULT,
+                                  size.cx, size.cy, owner);
   if (window) owned_dialog_detail::giveIcon(window);
   return window;
 }
@@ -99,6 +110,9 @@ HWND createOwnedDialog(std::unique_ptr<T> dialog, const wchar_t* className, cons
 // Centres the dialog over `owner`, disables the owner until the dialog
 // closes, and shows it.
 void showOver(HWND dialog, HWND owner, SIZE size);
+// The same for a window that may be larger than the display at a high DPI:
+// no larger than the work area of the owner's display, and inside it.
+void showWithinWorkArea(HWND dialog, HWND owner, SIZE size);
 
 // The system's words for why the dialog could not be created, from
 // GetLastError.

@@ -6,7 +6,7 @@
 #include "engine/err_text.h"
 #include "engine/space_actions.h"
 #include "fs/recycle_move.h"
-#include "staging/stage_paths.h"
+#include "settings/event_texts.h"
 #include "ui/state/app_state.h"
 #include "ui/state/background.h"
 #include "ui/controls/message_box.h"
@@ -83,7 +83,7 @@ bool runSpaceAction(AppState& state, HWND owner, SpaceAction action, const Space
       startTask(
           state.queue,
           [&state, paths = selection.paths, finish] {
-            auto result = std::make_shared<StagePathsResult>(stagePaths(paths));
+            auto result = std::make_shared<StagePathsResult>(stagePathsRecorded(paths));
             state.queue.post([result, finish] {
               const SpaceActionResult& moved = result->moved;
               if (!result->refused.empty()) {

@@ -96,6 +96,11 @@ uint32_t SpaceMapSource::parent(uint32_t node) const { return tree_.parent(node)
 
 uint16_t SpaceMapSource::colour(uint32_t node) const { return colours_.colourOf(node); }
 
+uint64_t SpaceMapSource::countBelow(uint32_t node) const {
+  const SpaceTotals t = tree_.totals(node);
+  return static_cast<uint64_t>(t.fileCount + t.folderCount + t.linkCount + t.cloudFileCount);
+}
+
 std::unique_ptr<SpaceMapPicture> drawSpaceMap(const SpaceTree& tree, SpaceTypeColours& colours, SpaceIndex root,
                                               int width, int height) {
   colours.catchUp(tree);

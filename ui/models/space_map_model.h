@@ -59,6 +59,7 @@ class SpaceMapSource : public TreemapSource {
   uint64_t size(uint32_t node) const override;
   uint32_t parent(uint32_t node) const override;
   uint16_t colour(uint32_t node) const override;
+  uint64_t countBelow(uint32_t node) const override;
 
  private:
   const SpaceTree& tree_;
