@@ -70,6 +70,12 @@ struct FileChoice {
 };
 using FileChooser = std::function<FileChoice(const Collection& all, const WalkControl& walk)>;
 
+// A path of a rules entry that the program will not act on, and why.
+struct SetAsideKey {
+  std::wstring Key;
+  std::wstring Reason;
+};
+
 struct Category {
   // Configuration, fixed once the catalogue is built.
   std::string ID;  // lower-case ASCII, e.g. "usertemp"
@@ -90,6 +96,9 @@ struct Category {
   // the choice saw.
   FileChooser choose;
   std::wstring Warning;  // asked about before the category is ticked; empty for none
+  // A rules entry's keys that were set aside, each with why; shown in the
+  // row's file list. Empty for every other category.
+  std::vector<SetAsideKey> SetAside;
   // Set for a category that Windows' own code weighs and cleans
   // (engine/outside_cleaner.h): it has no locations of ours.
   std::shared_ptr<OutsideCleaner> outside;

@@ -71,6 +71,7 @@ std::unique_ptr<Category> ruleCategory(const RuleEntry& entry, std::shared_ptr<c
   c->Name = entry.Name;
   c->Desc = ruleGroupText(entry);
   c->Warning = entry.Warning;
+  for (const UnusableKey& k : entry.Unusable) c->SetAside.push_back({k.Key, k.Reason});
   c->Stage = true;  // whatever a rule matches is restorable
   c->DefaultOn = false;
   c->Checked = false;

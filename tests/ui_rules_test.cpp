@@ -17,6 +17,7 @@
 #include "tests/support/temp_tree.h"
 #include "tests/ui_window_fixture.h"
 #include "ui/dialogs/exclusions_dialog.h"
+#include "ui/dialogs/preview_dialog.h"
 #include "ui/flows/row_commands.h"
 #include "ui/state/commands.h"
 #include "ui/state/main_view.h"
@@ -243,6 +244,13 @@ TEST_F(RulesWindowTest, AnImportIsRefusedWithoutEntriesAndOtherwiseReplacesTheRu
   EXPECT_EQ(itemText(state.catTable, 16, 0), L"Demo Editor");
   EXPECT_EQ(itemText(state.catTable, 16, 4), L"实用工具");
   EXPECT_EQ(itemText(state.catTable, 16, 2), L"—");  // not scanned yet
+  // The row's file list offers the key it set aside, with why.
+  const EntryListSpec setAside = setAsideList(*state.cats[16]);
+  EXPECT_EQ(setAside.title, L"「Demo Editor」中已忽略的路径");
+  ASSERT_EQ(setAside.rows.size(), 1u);
+  EXPECT_EQ(setAside.rows[0].path, L"FileKey2");
+  EXPECT_EQ(setAside.rows[0].note, L"不在当前用户的文件夹内");
+  EXPECT_TRUE(setAsideList(*state.cats[0]).rows.empty());
 
   chosen = tree.path(L"missing.ini");
   runCommand(state, cmdImportRules);

@@ -16,6 +16,7 @@
 #include "ui/controls/fonts.h"
 #include "ui/controls/message_box.h"
 #include "ui/controls/owned_window.h"
+#include "ui/dialogs/entry_list_dialog.h"
 #include "ui/dialogs/owned_dialog.h"
 #include "ui/models/preview_model.h"
 #include "ui/state/app_state.h"
@@ -74,6 +75,7 @@ class PreviewDialog : public OwnedDialog {
   int selectedRow() const;
   void openFolder();
   void cleanRow();
+  void showSetAside();
 
   AppState& state_;
   Category& category_;
@@ -82,6 +84,7 @@ class PreviewDialog : public OwnedDialog {
   std::shared_ptr<std::atomic<bool>> cancel_;  // set when the dialog goes: the listing stops
   HWND summary_ = nullptr, list_ = nullptr;
   HWND openFolder_ = nullptr, clean_ = nullptr, close_ = nullptr;
+  HWND setAside_ = nullptr;  // only for a rules entry with keys set aside
   PreviewModel model_;
   bool complete_ = false;
 };
@@ -97,6 +100,10 @@ bool PreviewDialog::create() {
                             ::GetModuleHandleW(nullptr), nullptr);
   openFolder_ = button(kOpenFolderButton, kOpenFolderButtonId, [this] { openFolder(); });
   clean_ = button(kCleanRowTitle, kPreviewCleanButtonId, [this] { cleanRow(); });
+  if (!category_.SetAside.empty()) {
+    setAside_ = button(kSetAsideButton, kPreviewSetAsideButtonId, [this] { showSetAside(); });
+    if (!setAside_) return false;
+  }
   close_ = button(kCloseButton, kPreviewCloseButtonId, [this] { close(); });
   if (!summary_ || !list_ || !openFolder_ || !clean_ || !close_) return false;
   ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
@@ -113,7 +120,8 @@ bool PreviewDialog::create() {
   useWindowFontFor({summary_, list_});
 
   auto buttons = std::make_unique<Box>(Box::horizontal, Margins{}, 6);
-  for (HWND b : {openFolder_, clean_, close_}) buttons->add(b, [](unsigned) { return SIZE{0, 0}; }, {.stretch = 1, .minHeight = 36});
+  for (HWND b : {openFolder_, clean_, setAside_, close_})
+    if (b) buttons->add(b, [](unsigned) { return SIZE{0, 0}; }, {.stretch = 1, .minHeight = 36});
   layout_ = std::make_unique<Box>(Box::vertical, Margins{9, 9, 9, 9}, 6);
   layout_->add(summary_, [summary = summary_](unsigned) { return labelTextSize(summary); });
   layout_->add(list_, [](unsigned dpi) { return SIZE{dip(400, dpi), dip(120, dpi)}; }, {.stretch = 1000, .maxHeight = 10000});
@@ -121,6 +129,22 @@ bool PreviewDialog::create() {
   applyDpi();
   return true;
 }
+
+}  // namespace
+
+EntryListSpec setAsideList(const Category& category) {
+  EntryListSpec spec;
+  spec.title = setAsideTitle(category.Name);
+  spec.columns = {kSetAsideColumnTitles[0], kSetAsideColumnTitles[1], kSetAsideColumnTitles[2]};
+  spec.summary = setAsideSummaryText(static_cast<int64_t>(category.SetAside.size()));
+  for (const SetAsideKey& k : category.SetAside) spec.rows.push_back({k.Key, -1, k.Reason});
+  return spec;
+}
+
+namespace {
+
+// The keys of the rules entry that were set aside, each with why.
+void PreviewDialog::showSetAside() { showEntryList(state_, window_, setAsideList(category_)); }
 
 void PreviewDialog::relayout() {
   OwnedDialog::relayout();

@@ -280,6 +280,14 @@ const wchar_t kRestoreChosenButton[] = L"恢复所选文件";
 const wchar_t kRestoreNoFileChosen[] = L"请先在列表中选中要恢复的文件（可按住 Ctrl 或 Shift 多选）。";
 const wchar_t kSkippedFilesTitle[] = L"跳过的文件";
 const wchar_t kUnknownCategoryText[] = L"—";
+const wchar_t kSetAsideButton[] = L"已忽略的路径…";
+const wchar_t* const kSetAsideColumnTitles[3] = {L"规则中的键", L"", L"原因"};
+
+std::wstring setAsideTitle(const std::wstring& name) { return L"「" + name + L"」中已忽略的路径"; }
+
+std::wstring setAsideSummaryText(int64_t keys) {
+  return format(L"规则中有 %lld 个路径不会清理，原因如下。", ll(keys));
+}
 
 std::wstring batchFilesTitle(const LocalTime& time) { return L"暂存批次 " + batchTimeText(time) + L" 的文件"; }
 

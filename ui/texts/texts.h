@@ -182,6 +182,12 @@ extern const wchar_t kRestoreChosenButton[];      // "恢复所选文件"
 extern const wchar_t kRestoreNoFileChosen[];      // nothing selected in the list
 extern const wchar_t kSkippedFilesTitle[];        // "跳过的文件"
 extern const wchar_t kUnknownCategoryText[];      // a staged file no category holds
+extern const wchar_t kSetAsideButton[];           // "已忽略的路径…" in a rule row's file list
+extern const wchar_t* const kSetAsideColumnTitles[3];  // "规则中的键", "", "原因"
+// "「Name」中已忽略的路径"
+std::wstring setAsideTitle(const std::wstring& name);
+// "规则中有 N 个路径不会清理，原因如下。"
+std::wstring setAsideSummaryText(int64_t keys);
 // "暂存批次 2026-12-15 10:00:00 的文件"
 std::wstring batchFilesTitle(const LocalTime& time);
 // "共 3 个文件 · 5.0 KB。选中文件（可多选）后按「恢复所选文件」只恢复它们，其余留在批次里。"
