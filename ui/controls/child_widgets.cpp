@@ -32,7 +32,7 @@ HWND createVirtualList(HWND parent, UINT id, const wchar_t* const* titles, int c
   return l;
 }
 
-void fitListColumns(HWND list, std::initializer_list<int> widths, unsigned dpi) {
+void fitListColumns(HWND list, std::initializer_list<int> widths, unsigned dpi, int leastFirst) {
   int fixed = 0, column = 1;
   for (int units : widths) {
     const int w = dip(units, dpi);
@@ -41,7 +41,7 @@ void fitListColumns(HWND list, std::initializer_list<int> widths, unsigned dpi) 
   }
   RECT client{};
   ::GetClientRect(list, &client);
-  ListView_SetColumnWidth(list, 0, std::max(dip(140, dpi), int(client.right) - fixed - ::GetSystemMetrics(SM_CXVSCROLL)));
+  ListView_SetColumnWidth(list, 0, std::max(dip(leastFirst, dpi), int(client.right) - fixed - ::GetSystemMetrics(SM_CXVSCROLL)));
 }
 
 }  // namespace ravel

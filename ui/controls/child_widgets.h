@@ -20,7 +20,7 @@ HWND createVirtualList(HWND parent, UINT id, const wchar_t* const* titles, int c
 
 // Gives a report list's columns after the first the widths given (96-dpi
 // units, at `dpi`); the first takes the rest of the list's width, and at
-// least 140 units.
-void fitListColumns(HWND list, std::initializer_list<int> widths, unsigned dpi);
+// least `leastFirst` units.
+void fitListColumns(HWND list, std::initializer_list<int> widths, unsigned dpi, int leastFirst = 140);
 
 }  // namespace ravel

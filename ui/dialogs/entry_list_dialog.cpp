@@ -10,6 +10,7 @@
 #include "common/fmt_size.h"
 #include "desktop/dpi.h"
 #include "ui/controls/box_layout.h"
+#include "ui/controls/child_widgets.h"
 #include "ui/controls/fonts.h"
 #include "ui/controls/message_box.h"
 #include "ui/controls/owned_window.h"
@@ -94,17 +95,7 @@ bool EntryListDialog::create() {
   return true;
 }
 
-void EntryListDialog::fitColumns() {
-  int fixed = 0;
-  for (int i = 1; i < 3; ++i) {
-    const int w = dip(kColumnWidths[i], dpi_);
-    ListView_SetColumnWidth(list_, i, w);
-    fixed += w;
-  }
-  RECT client{};
-  ::GetClientRect(list_, &client);
-  ListView_SetColumnWidth(list_, 0, std::max(dip(200, dpi_), int(client.right) - fixed - ::GetSystemMetrics(SM_CXVSCROLL)));
-}
+void EntryListDialog::fitColumns() { fitListColumns(list_, {kColumnWidths[1], kColumnWidths[2]}, dpi_, 200); }
 
 std::optional<LRESULT> EntryListDialog::notify(const NMHDR& header) {
   if (header.hwndFrom != list_ || header.code != LVN_GETDISPINFOW) return std::nullopt;

@@ -13,6 +13,7 @@
 #include "engine/file_preview.h"
 #include "engine/old_files.h"
 #include "ui/controls/box_layout.h"
+#include "ui/controls/child_widgets.h"
 #include "ui/controls/fonts.h"
 #include "ui/controls/message_box.h"
 #include "ui/controls/owned_window.h"
@@ -152,15 +153,7 @@ void PreviewDialog::relayout() {
 }
 
 void PreviewDialog::fitColumns() {
-  int fixed = 0;
-  for (int i = 1; i < 4; ++i) {
-    const int w = dip(kColumnWidths[i], dpi_);
-    ListView_SetColumnWidth(list_, i, w);
-    fixed += w;
-  }
-  RECT client{};
-  ::GetClientRect(list_, &client);
-  ListView_SetColumnWidth(list_, 0, std::max(dip(200, dpi_), int(client.right) - fixed - ::GetSystemMetrics(SM_CXVSCROLL)));
+  fitListColumns(list_, {kColumnWidths[1], kColumnWidths[2], kColumnWidths[3]}, dpi_, 200);
 }
 
 // The task: the category's preview, rows gathered into batches that go to
