@@ -9,9 +9,7 @@
 
 #include "common/fmt_size.h"
 #include "desktop/dpi.h"
-#include "ui/controls/box_layout.h"
 #include "ui/controls/child_widgets.h"
-#include "ui/controls/fonts.h"
 #include "ui/controls/message_box.h"
 #include "ui/controls/owned_window.h"
 #include "ui/dialogs/modal_loop.h"
@@ -84,14 +82,7 @@ bool EntryListDialog::create() {
   ListView_SetItemCountEx(list_, static_cast<int>(spec_.rows.size()), 0);
   useWindowFontFor({summary_, list_});
 
-  auto buttons = std::make_unique<Box>(Box::horizontal, Margins{}, 6);
-  for (HWND b : {action_, close_})
-    if (b) buttons->add(b, [](unsigned) { return SIZE{0, 0}; }, {.stretch = 1, .minHeight = 36});
-  layout_ = std::make_unique<Box>(Box::vertical, Margins{9, 9, 9, 9}, 6);
-  layout_->add(summary_, [summary = summary_](unsigned) { return labelTextSize(summary); });
-  layout_->add(list_, [](unsigned dpi) { return SIZE{dip(400, dpi), dip(120, dpi)}; }, {.stretch = 1000, .maxHeight = 10000});
-  layout_->add(std::move(buttons), {.maxHeight = 44});
-  applyDpi();
+  layOutListDialog(summary_, list_, {action_, close_});
   return true;
 }
 

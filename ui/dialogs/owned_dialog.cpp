@@ -8,6 +8,7 @@
 #include "desktop/dpi.h"
 #include "desktop/icons.h"
 #include "desktop/placement.h"
+#include "ui/controls/fonts.h"
 #include "win/error.h"
 
 namespace ravel {
@@ -35,6 +36,17 @@ HWND OwnedDialog::button(const wchar_t* text, UINT id, std::function<void()> pre
                              nullptr);
   if (b) buttons_.push_back({b, id, std::move(pressed)});
   return b;
+}
+
+void OwnedDialog::layOutListDialog(HWND summary, HWND list, std::initializer_list<HWND> buttons) {
+  auto row = std::make_unique<Box>(Box::horizontal, Margins{}, 6);
+  for (HWND b : buttons)
+    if (b) row->add(b, [](unsigned) { return SIZE{0, 0}; }, {.stretch = 1, .minHeight = 36});
+  layout_ = std::make_unique<Box>(Box::vertical, Margins{9, 9, 9, 9}, 6);
+  layout_->add(summary, [summary](unsigned) { return labelTextSize(summary); });
+  layout_->add(list, [](unsigned dpi) { return SIZE{dip(400, dpi), dip(120, dpi)}; }, {.stretch = 1000, .maxHeight = 10000});
+  layout_->add(std::move(row), {.maxHeight = 44});
+  applyDpi();
 }
 
 void OwnedDialog::control(UINT, UINT) {}

@@ -65,6 +65,10 @@ class OwnedDialog : protected LaidOutWindow {
   void useWindowFontFor(std::vector<HWND> widgets);
   // Reads the DPI, gives the widgets the window font and lays them out.
   void applyDpi();
+  // The layout of a list dialog: a line of text, the list taking the room
+  // left, and the buttons given (null ones left out) in one row of equal
+  // widths; then applyDpi().
+  void layOutListDialog(HWND summary, HWND list, std::initializer_list<HWND> buttons);
 
   HWND owner_;
 

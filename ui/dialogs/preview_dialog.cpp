@@ -12,9 +12,7 @@
 #include "desktop/dpi.h"
 #include "engine/file_preview.h"
 #include "engine/old_files.h"
-#include "ui/controls/box_layout.h"
 #include "ui/controls/child_widgets.h"
-#include "ui/controls/fonts.h"
 #include "ui/controls/message_box.h"
 #include "ui/controls/owned_window.h"
 #include "ui/dialogs/entry_list_dialog.h"
@@ -120,14 +118,7 @@ bool PreviewDialog::create() {
   ::EnableWindow(openFolder_, FALSE);  // until a file is selected
   useWindowFontFor({summary_, list_});
 
-  auto buttons = std::make_unique<Box>(Box::horizontal, Margins{}, 6);
-  for (HWND b : {openFolder_, clean_, setAside_, close_})
-    if (b) buttons->add(b, [](unsigned) { return SIZE{0, 0}; }, {.stretch = 1, .minHeight = 36});
-  layout_ = std::make_unique<Box>(Box::vertical, Margins{9, 9, 9, 9}, 6);
-  layout_->add(summary_, [summary = summary_](unsigned) { return labelTextSize(summary); });
-  layout_->add(list_, [](unsigned dpi) { return SIZE{dip(400, dpi), dip(120, dpi)}; }, {.stretch = 1000, .maxHeight = 10000});
-  layout_->add(std::move(buttons), {.maxHeight = 44});
-  applyDpi();
+  layOutListDialog(summary_, list_, {openFolder_, clean_, setAside_, close_});
   return true;
 }
 
