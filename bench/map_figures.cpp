@@ -77,20 +77,29 @@ Report treemapLayout(int64_t files) {
   const double typesSeconds = typing.seconds();
   const SpaceMapSource source(*tree, colours);
   TreemapLayout layout;
+  // Every tile is made and handed on, as the picture takes them; counting
+  // them is all this visitor does.
+  int64_t tiles = 0;
+  const auto count = [&tiles](const TreemapTile&) { ++tiles; };
   const int64_t cpuBefore = threadCpuMicroseconds();
   Measurement m;
-  layout.layout(source, kSpaceRoot, kMapWidth, kMapHeight);  // every file, however small
+  layout.layout(source, kSpaceRoot, kMapWidth, kMapHeight, {}, count);  // every file, however small
   Report r = m.report(files);
   r.extra.emplace_back("cpu_us", threadCpuMicroseconds() - cpuBefore);
-  r.extra.emplace_back("tiles", static_cast<int64_t>(layout.tiles().size()));
+  r.extra.emplace_back("tiles", tiles);
   r.extra.emplace_back("types_us", static_cast<int64_t>(typesSeconds * 1e6));
+  // The same layout again, in memory the first one touched: a resize or a
+  // new picture during the walk.
+  Stopwatch again;
+  layout.layout(source, kSpaceRoot, kMapWidth, kMapHeight, {}, count);
+  r.extra.emplace_back("again_us", static_cast<int64_t>(again.seconds() * 1e6));
   // What the window makes off the UI thread: the layout cut at a few
   // pixels, and the cushions painted.
   Stopwatch picture;
   SpaceTypeColours fresh;
   const auto drawn = drawSpaceMap(*tree, fresh, kSpaceRoot, kMapWidth, kMapHeight);
   r.extra.emplace_back("picture_us", static_cast<int64_t>(picture.seconds() * 1e6));
-  r.extra.emplace_back("picture_tiles", static_cast<int64_t>(drawn->layout.tiles().size()));
+  r.extra.emplace_back("picture_tiles", static_cast<int64_t>(drawn->layout.tileCount()));
   return r;
 }
 
@@ -109,7 +118,7 @@ Report treemapRepaint(int64_t files) {
   if (!host || !view) return Report{};
   ::MoveWindow(view, 0, 0, kMapWidth, kMapHeight, TRUE);
   setTreemapImage(view, picture);
-  setTreemapOutline(view, picture->layout.tiles().size() / 2);
+  setTreemapOutline(view, picture->layout.tileAt(kMapWidth / 2.0f, kMapHeight / 2.0f));
   ::UpdateWindow(view);
   std::vector<double> paintsUs;
   Measurement m;
@@ -139,9 +148,14 @@ Report spaceRoundTrip(const std::wstring& folder) {
   HWND window = createMainWindow(state, MainIcons{});
   if (!window) return Report{};
   ::ShowWindow(window, SW_SHOWNORMAL);
-  RoundTripProbe probe(state.queue);
+  // Opening the window (creating its panes and its first paint) is timed
+  // on its own; the round trip is measured from the walk's start, when
+  // the window is up and answering.
   Measurement m;
+  Stopwatch opening;
   HWND map = openSpaceMap(state, window, folder);
+  const double openSeconds = opening.seconds();
+  RoundTripProbe probe(state.queue);
   MSG msg;
   while (map && ::IsWindow(map) && !spaceMapSettled(map) && ::GetMessageW(&msg, nullptr, 0, 0) > 0) {
     ::TranslateMessage(&msg);
@@ -153,6 +167,7 @@ Report spaceRoundTrip(const std::wstring& folder) {
   if (map) ::DestroyWindow(map);
   ::DestroyWindow(window);  // steps still queued are dropped with it
   probe.report(r);
+  r.extra.emplace_back("open_us", static_cast<int64_t>(openSeconds * 1e6));
   return r;
 }
 

@@ -8,10 +8,15 @@
 // its nesting when shaded: a parabolic ridge per level in each direction,
 // lower at each level down.
 //
-// Pure arithmetic on the tree's sizes: no window, no file. Tiles are laid
-// out breadth first and the children of a tile are contiguous, so a point
-// finds its entry by walking down from the root, one level at a time.
+// Pure arithmetic on the tree's sizes: no window, no file. The layout
+// hands every tile to its caller as it is made (the picture paints it
+// then) and keeps only what finds a tile again: each opened folder's
+// rectangle and its entries' areas, 8 bytes an entry. A million tiles of
+// their own would be 48 MB of fresh memory for every picture, and writing
+// that much new memory costs more than laying the tiles out.
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace ravel {
@@ -30,9 +35,8 @@ class TreemapSource {
   // The colour class of a file (its type), an index into the palette.
   virtual uint16_t colour(uint32_t node) const = 0;
   // How many entries lie below `node`, or more; 0 when the source cannot
-  // say. The layout takes room for that many tiles at once: growing a
-  // million tiles' worth step by step copies them and touches fresh memory
-  // again at every step, which costs more than laying them out.
+  // say. The layout reserves room for that many entries' areas at once
+  // rather than growing step by step.
   virtual uint64_t countBelow(uint32_t) const { return 0; }
 };
 
@@ -40,16 +44,24 @@ constexpr uint32_t kNoNode = 0xFFFFFFFFu;
 // The colour class of a folder drawn whole.
 constexpr uint16_t kFolderColour = 0xFFFF;
 
+// A tile as the layout makes it, for drawing.
 struct TreemapTile {
   float x0, y0, x1, y1;  // pixels; [x0, x1) × [y0, y1)
   // The cushion's surface z = a·x² + b·x + c·y² + d·y, summed over this
   // tile's ridges and its ancestors'.
   float a, b, c, d;
   uint32_t node;
-  uint32_t firstChild;  // the first child tile; children are contiguous
-  uint32_t childCount;  // 0: drawn whole
   uint16_t colour;
   uint16_t depth;  // 0 for the root tile
+  bool opened;     // its entries are laid out inside it; false: drawn whole
+};
+
+// Where a tile lies, as the layout finds it again.
+struct TreemapRect {
+  float x0, y0, x1, y1;
+  uint32_t node;
+  uint16_t depth;
+  bool opened;
 };
 
 struct TreemapOptions {
@@ -64,29 +76,58 @@ struct TreemapOptions {
 
 class TreemapLayout {
  public:
+  using TileVisitor = std::function<void(const TreemapTile&)>;
+
   // Lays out the subtree of `root` in a width × height rectangle at the
-  // origin. Entries of size 0 get no tile.
-  void layout(const TreemapSource& source, uint32_t root, float width, float height, const TreemapOptions& options = {});
+  // origin, handing each tile to `visit` once, a folder's before its
+  // entries'. Entries of size 0 get no tile.
+  void layout(const TreemapSource& source, uint32_t root, float width, float height,
+              const TreemapOptions& options = {}, const TileVisitor& visit = {});
 
-  const std::vector<TreemapTile>& tiles() const { return tiles_; }
-  uint32_t root() const { return tiles_.empty() ? kNoNode : tiles_[0].node; }
+  uint32_t root() const { return hasRoot_ ? root_.node : kNoNode; }
+  // The tiles the last layout made, the root's included.
+  uint64_t tileCount() const { return tileCount_; }
 
-  // The deepest tile under the point, or kNoNode when it is outside.
-  uint32_t tileAt(float x, float y) const;
-  // The deepest laid-out tile on the way to `node` (the node's own, or the
-  // nearest ancestor's when it is too small to have one); kNoNode when the
-  // node is not below the root.
-  uint32_t tileOf(const TreemapSource& source, uint32_t node) const;
+  // The deepest tile under the point, or nothing when it is outside.
+  std::optional<TreemapRect> tileAt(float x, float y) const;
+  // The deepest tile on the way to `node` (the node's own, or the nearest
+  // ancestor's when it is too small to have one); nothing when the node is
+  // not below the root.
+  std::optional<TreemapRect> tileOf(const TreemapSource& source, uint32_t node) const;
+  // Every tile's place, a folder's before its entries'.
+  void forEachRect(const std::function<void(const TreemapRect&)>& visit) const;
 
  private:
-  void subdivide(const TreemapSource& source, uint32_t tile, const TreemapOptions& options);
+  struct Entry {
+    uint32_t node;
+    float area;  // pixels², as laid out
+  };
+  // A folder whose entries are laid out inside it.
+  struct Folder {
+    TreemapRect rect;
+    uint32_t firstEntry, entryCount;    // into entries_, largest first
+    uint32_t firstFolder, folderCount;  // its opened folders, into folders_, in entry order
+  };
+  struct Pending;
 
-  std::vector<TreemapTile> tiles_;
+  bool open(const TreemapSource& source, const TreemapTile& tile, uint32_t parentFolder, const TreemapOptions& options,
+            const TileVisitor& visit, std::vector<Pending>& next);
+  // The places of a folder's entries, in entry order: place(index, rect).
+  template <typename Place>
+  void placeEntries(const Folder& folder, Place&& place) const;
+  // The folder among `folder`'s opened ones for `node`, or kNoNode.
+  uint32_t openedChild(const Folder& folder, uint32_t node) const;
+
+  TreemapRect root_{};
+  bool hasRoot_ = false;
+  uint64_t tileCount_ = 0;
+  std::vector<Folder> folders_;  // breadth first; the root's first when it is opened
+  std::vector<Entry> entries_;
   struct Sized {
     uint64_t size;
     uint32_t node;
   };
-  std::vector<Sized> scratch_;  // one folder's children, reused
+  std::vector<Sized> scratch_;  // one folder's entries, reused
 };
 
 }  // namespace ravel

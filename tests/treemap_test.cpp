@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <new>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -23,6 +25,9 @@ size_t allocations = 0;
 size_t bytes = 0;
 }  // namespace heap
 
+// These replace the program's own operators, malloc paired with free; the
+// compiler cannot see that pairing when it inlines them.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(size_t size) {
   if (heap::counting) ++heap::allocations, heap::bytes += size;
   if (void* p = std::malloc(size ? size : 1)) return p;
@@ -89,6 +94,19 @@ constexpr float kWidth = 1360, kHeight = 960;
 
 float area(const TreemapTile& t) { return (t.x1 - t.x0) * (t.y1 - t.y0); }
 
+// Every tile of a layout of the whole tree, as the layout hands them out.
+std::vector<TreemapTile> layOut(TreemapLayout& map, const TreemapSource& tree, uint32_t root, float w, float h,
+                                const TreemapOptions& options = {}) {
+  std::vector<TreemapTile> tiles;
+  map.layout(tree, root, w, h, options, [&tiles](const TreemapTile& t) { tiles.push_back(t); });
+  return tiles;
+}
+
+bool sameRect(const TreemapRect& r, const TreemapTile& t) {
+  return r.node == t.node && r.x0 == t.x0 && r.y0 == t.y0 && r.x1 == t.x1 && r.y1 == t.y1 && r.depth == t.depth &&
+         r.opened == t.opened;
+}
+
 // The pixels a tile covers: those whose centres lie inside it.
 int64_t pixelArea(const TreemapTile& t) {
   const auto edge = [](float v) { return static_cast<int64_t>(std::ceil(v - 0.5f)); };
@@ -98,35 +116,50 @@ int64_t pixelArea(const TreemapTile& t) {
 TEST(TreemapLayout, AreasAreProportionalToSizesAndNestInsideTheirFolders) {
   const TestTree tree = mixedTree();
   TreemapLayout map;
-  map.layout(tree, 0, kWidth, kHeight);
-  const auto& tiles = map.tiles();
+  const std::vector<TreemapTile> tiles = layOut(map, tree, 0, kWidth, kHeight);
   ASSERT_FALSE(tiles.empty());
+  EXPECT_EQ(map.tileCount(), tiles.size());
   const double perByte = double(kWidth) * kHeight / double(tree.size(0));
+  std::map<uint32_t, TreemapTile> byNode;
   int64_t leafPixels = 0;
   for (const TreemapTile& t : tiles) {
+    EXPECT_TRUE(byNode.emplace(t.node, t).second) << "node " << t.node << " handed out twice";
     const double expected = double(tree.size(t.node)) * perByte;
     EXPECT_NEAR(area(t), expected, 1e-4 * expected + 1e-3) << "node " << t.node;
     // Rounded to whole pixels, each edge moves by half a pixel at most.
     const double w = t.x1 - t.x0, h = t.y1 - t.y0;
     EXPECT_LE(std::abs(double(pixelArea(t)) - expected), w + h + 1) << "node " << t.node;
-    for (uint32_t i = t.firstChild; i < t.firstChild + t.childCount; ++i) {
-      const TreemapTile& c = tiles[i];
-      EXPECT_EQ(tree.parent(c.node), t.node);
-      EXPECT_EQ(c.depth, t.depth + 1);
-      EXPECT_TRUE(c.x0 >= t.x0 && c.y0 >= t.y0 && c.x1 <= t.x1 && c.y1 <= t.y1) << "node " << c.node;
-    }
-    if (!t.childCount) leafPixels += pixelArea(t);
+    if (!t.opened) leafPixels += pixelArea(t);
+  }
+  // A folder's tile comes before its entries', and holds them.
+  for (const TreemapTile& c : tiles) {
+    if (c.node == 0) continue;
+    const auto parent = byNode.find(tree.parent(c.node));
+    ASSERT_NE(parent, byNode.end()) << "node " << c.node;
+    const TreemapTile& t = parent->second;
+    EXPECT_TRUE(t.opened);
+    EXPECT_EQ(c.depth, t.depth + 1);
+    EXPECT_TRUE(c.x0 >= t.x0 && c.y0 >= t.y0 && c.x1 <= t.x1 && c.y1 <= t.y1) << "node " << c.node;
   }
   // The tiles drawn whole cover the map once: no gap, no overlap.
   EXPECT_EQ(leafPixels, int64_t(kWidth) * int64_t(kHeight));
+
+  // The places the layout finds again are the places it handed out.
+  size_t found = 0;
+  map.forEachRect([&](const TreemapRect& r) {
+    const auto t = byNode.find(r.node);
+    ASSERT_NE(t, byNode.end()) << "node " << r.node;
+    EXPECT_TRUE(sameRect(r, t->second)) << "node " << r.node;
+    ++found;
+  });
+  EXPECT_EQ(found, tiles.size());
 }
 
 TEST(TreemapLayout, SizesOfZeroGetNoTile) {
   const TestTree tree = mixedTree();
   TreemapLayout map;
-  map.layout(tree, 0, kWidth, kHeight);
   std::set<uint32_t> laidOut;
-  for (const TreemapTile& t : map.tiles()) laidOut.insert(t.node);
+  for (const TreemapTile& t : layOut(map, tree, 0, kWidth, kHeight)) laidOut.insert(t.node);
   for (uint32_t node = 0; node < tree.count(); ++node) {
     if (tree.size(node) == 0) {
       EXPECT_FALSE(laidOut.count(node)) << "node " << node;
@@ -137,14 +170,17 @@ TEST(TreemapLayout, SizesOfZeroGetNoTile) {
   TestTree empty;
   const uint32_t root = empty.add(kNoNode, 0);
   empty.add(empty.add(root, 0), 0);
-  map.layout(empty, root, kWidth, kHeight);
-  ASSERT_EQ(map.tiles().size(), 1u);
-  EXPECT_EQ(map.tiles()[0].childCount, 0u);
-  EXPECT_EQ(map.tiles()[0].colour, kFolderColour);
+  const std::vector<TreemapTile> alone = layOut(map, empty, root, kWidth, kHeight);
+  ASSERT_EQ(alone.size(), 1u);
+  EXPECT_FALSE(alone[0].opened);
+  EXPECT_EQ(alone[0].colour, kFolderColour);
+  ASSERT_TRUE(map.tileAt(1, 1));
+  EXPECT_EQ(map.tileAt(1, 1)->node, root);
   // A rectangle of no area has no tiles.
-  map.layout(tree, 0, 0, kHeight);
-  EXPECT_TRUE(map.tiles().empty());
-  EXPECT_EQ(map.tileAt(1, 1), kNoNode);
+  EXPECT_TRUE(layOut(map, tree, 0, 0, kHeight).empty());
+  EXPECT_EQ(map.tileCount(), 0u);
+  EXPECT_FALSE(map.tileAt(1, 1));
+  EXPECT_FALSE(map.tileOf(tree, 0));
 }
 
 TEST(TreemapLayout, EqualSizesMakeSquares) {
@@ -158,10 +194,10 @@ TEST(TreemapLayout, EqualSizesMakeSquares) {
     const uint32_t root = tree.add(kNoNode, 0);
     for (int i = 0; i < c.files; ++i) tree.add(root, 1000);
     TreemapLayout map;
-    map.layout(tree, root, c.side, c.side);
-    ASSERT_EQ(map.tiles().size(), size_t(c.files) + 1);
-    for (size_t i = 1; i < map.tiles().size(); ++i) {
-      const TreemapTile& t = map.tiles()[i];
+    const std::vector<TreemapTile> tiles = layOut(map, tree, root, c.side, c.side);
+    ASSERT_EQ(tiles.size(), size_t(c.files) + 1);
+    for (size_t i = 1; i < tiles.size(); ++i) {
+      const TreemapTile& t = tiles[i];
       EXPECT_NEAR(t.x1 - t.x0, c.tileSide, 1e-3) << c.files << " files, tile " << i;
       EXPECT_NEAR(t.y1 - t.y0, c.tileSide, 1e-3) << c.files << " files, tile " << i;
     }
@@ -171,31 +207,42 @@ TEST(TreemapLayout, EqualSizesMakeSquares) {
 TEST(TreemapLayout, PointsAndEntriesFindTheirTiles) {
   const TestTree tree = mixedTree();
   TreemapLayout map;
-  map.layout(tree, 0, kWidth, kHeight);
-  const auto& tiles = map.tiles();
+  std::map<uint32_t, TreemapTile> drawn;
+  for (const TreemapTile& t : layOut(map, tree, 0, kWidth, kHeight)) drawn.emplace(t.node, t);
   for (float y = 0.5f; y < kHeight; y += 37) {
     for (float x = 0.5f; x < kWidth; x += 41) {
-      const uint32_t hit = map.tileAt(x, y);
-      ASSERT_NE(hit, kNoNode);
-      const TreemapTile& t = tiles[hit];
-      EXPECT_EQ(t.childCount, 0u);
-      EXPECT_TRUE(x >= t.x0 && x < t.x1 && y >= t.y0 && y < t.y1);
-      EXPECT_EQ(map.tileOf(tree, t.node), hit);
+      const std::optional<TreemapRect> hit = map.tileAt(x, y);
+      ASSERT_TRUE(hit) << x << "," << y;
+      // The tile drawn under the point, exactly.
+      EXPECT_FALSE(hit->opened);
+      ASSERT_TRUE(drawn.count(hit->node));
+      EXPECT_TRUE(sameRect(*hit, drawn.at(hit->node))) << "node " << hit->node;
+      EXPECT_TRUE(x >= hit->x0 && x < hit->x1 && y >= hit->y0 && y < hit->y1);
+      const std::optional<TreemapRect> same = map.tileOf(tree, hit->node);
+      ASSERT_TRUE(same);
+      EXPECT_TRUE(sameRect(*same, drawn.at(hit->node))) << "node " << hit->node;
     }
   }
   for (const auto& [x, y] : {std::pair{-1.0f, 5.0f}, {5.0f, -0.01f}, {kWidth, 5.0f}, {5.0f, kHeight}})
-    EXPECT_EQ(map.tileAt(x, y), kNoNode) << x << "," << y;
+    EXPECT_FALSE(map.tileAt(x, y)) << x << "," << y;
+  // A folder opened inside another is found as itself.
+  const uint32_t deep = tree.child(tree.child(0, 1), 0);
+  ASSERT_TRUE(drawn.count(deep));
+  ASSERT_TRUE(map.tileOf(tree, deep));
+  EXPECT_TRUE(sameRect(*map.tileOf(tree, deep), drawn.at(deep)));
 
   // An entry too small to be laid out is found as its nearest ancestor.
   TreemapLayout coarse;
-  coarse.layout(tree, 0, kWidth, kHeight, {.minFolderArea = 1e9f});
-  ASSERT_EQ(coarse.tiles()[0].childCount, 0u);
-  EXPECT_EQ(coarse.tileOf(tree, 40), 0u);
+  const std::vector<TreemapTile> whole = layOut(coarse, tree, 0, kWidth, kHeight, {.minFolderArea = 1e9f});
+  ASSERT_EQ(whole.size(), 1u);
+  EXPECT_FALSE(whole[0].opened);
+  ASSERT_TRUE(coarse.tileOf(tree, 40));
+  EXPECT_EQ(coarse.tileOf(tree, 40)->node, 0u);
   // An entry outside the laid-out subtree has no tile.
   const uint32_t folder = tree.child(0, 0);
   map.layout(tree, folder, kWidth, kHeight);
-  EXPECT_EQ(map.tiles()[0].node, folder);
-  EXPECT_EQ(map.tileOf(tree, tree.child(0, 1)), kNoNode);
+  EXPECT_EQ(map.root(), folder);
+  EXPECT_FALSE(map.tileOf(tree, tree.child(0, 1)));
 }
 
 // A large tree is laid out in work that grows with its size, not with its
@@ -222,12 +269,14 @@ TEST(TreemapLayout, WorkGrowsWithTheTreeNotItsSquare) {
   heap::counting = true;
   map.layout(tree, root, kWidth, kHeight);
   heap::counting = false;
-  const size_t tiles = map.tiles().size();
+  const size_t tiles = map.tileCount();
   ASSERT_EQ(tiles, tree.count());  // every entry has a size and a tile
   EXPECT_LE(tree.sizeReads, 2 * tree.count());
-  // The tiles' vector and one folder's scratch, each grown by doubling:
-  // a few times the final tiles' bytes, in a few dozen allocations.
-  EXPECT_LE(heap::bytes, 4 * tiles * sizeof(TreemapTile) + 4 * 5002 * 16);
+  // What the layout keeps is 8 bytes an entry, not a tile each; with one
+  // folder's scratch and a level of folders waiting, each grown by
+  // doubling, it is a few times that, in a few dozen allocations.
+  constexpr size_t kFolders = 402, kWidest = 5002;
+  EXPECT_LE(heap::bytes, 4 * tiles * 8 + 4 * kWidest * 16 + 4 * kFolders * 64);
   EXPECT_LE(heap::allocations, 100u);
 }
 
@@ -248,8 +297,7 @@ TEST(TreemapPicture, CushionsAreLitFromTheUpperLeftInTheirTypesColour) {
   // One file: the middle of its cushion faces the light almost squarely.
   TestTree single;
   single.add(single.add(kNoNode, 0), 100, 3);
-  map.layout(single, 0, w, h);
-  paintTreemap(map, w, h, pixels.data());
+  drawTreemap(map, single, 0, w, h, pixels.data());
   for (double ratio : litBy(pixels[50 * w + 100], treemapPalette()[3])) EXPECT_NEAR(ratio, 1.0, 0.06);
 
   // Two files side by side, the second of a type past the palette ("other").
@@ -257,8 +305,7 @@ TEST(TreemapPicture, CushionsAreLitFromTheUpperLeftInTheirTypesColour) {
   const uint32_t root = two.add(kNoNode, 0);
   two.add(root, 100, 0);
   two.add(root, 100, 500);
-  map.layout(two, root, w, h);
-  paintTreemap(map, w, h, pixels.data());
+  drawTreemap(map, two, root, w, h, pixels.data());
   for (const auto& [left, colour] : {std::pair{0, treemapPalette()[0]}, {100, kOtherTypeColour}}) {
     EXPECT_GT(brightness(pixels[10 * w + left + 10]), brightness(pixels[90 * w + left + 90])) << left;
     const std::vector<double> ratios = litBy(pixels[50 * w + left + 50], colour);

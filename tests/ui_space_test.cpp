@@ -10,6 +10,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "common/fmt_size.h"
@@ -171,7 +172,7 @@ TEST_F(SpaceWindowTest, DeleteForGoodAsksWithCountAndSizeThenTheMapDropsIt) {
   // The map's new picture has no tile for it.
   const auto image = treemapImage(view);
   ASSERT_TRUE(image);
-  for (const TreemapTile& t : image->layout.tiles()) EXPECT_NE(t.node, installers);
+  image->layout.forEachRect([&](const TreemapRect& t) { EXPECT_NE(t.node, installers); });
 }
 
 TEST_F(SpaceWindowTest, DeleteInTheWindowsFolderIsRefused) {
@@ -201,9 +202,11 @@ TEST_F(SpaceWindowTest, TheMapAndTheTreePointAtTheSameEntries) {
   // A click on a file's tile selects it in the tree.
   auto image = treemapImage(view);
   ASSERT_TRUE(image);
-  const auto& tiles = image->layout.tiles();
-  const auto tile = std::find_if(tiles.begin(), tiles.end(), [&](const TreemapTile& t) { return t.node == clip; });
-  ASSERT_NE(tile, tiles.end());
+  std::optional<TreemapRect> tile;
+  image->layout.forEachRect([&](const TreemapRect& t) {
+    if (t.node == clip) tile = t;
+  });
+  ASSERT_TRUE(tile);
   const LPARAM middle = MAKELPARAM(int((tile->x0 + tile->x1) / 2), int((tile->y0 + tile->y1) / 2));
   ::SendMessageW(view, WM_LBUTTONDOWN, MK_LBUTTON, middle);
   ::SendMessageW(view, WM_LBUTTONUP, 0, middle);
@@ -220,10 +223,13 @@ TEST_F(SpaceWindowTest, TheMapAndTheTreePointAtTheSameEntries) {
   // Every file's tile has an area in proportion to its size.
   image = treemapImage(view);
   const double perByte = double(image->width) * image->height / double(mapped().size(kSpaceRoot));
-  for (const TreemapTile& t : image->layout.tiles()) {
+  size_t tiles = 0;
+  image->layout.forEachRect([&](const TreemapRect& t) {
     const double area = double(t.x1 - t.x0) * (t.y1 - t.y0);
     EXPECT_NEAR(area, double(mapped().size(t.node)) * perByte, 1.0 + 1e-4 * area);
-  }
+    ++tiles;
+  });
+  EXPECT_EQ(tiles, image->layout.tileCount());
 }
 
 // At 200 % the window as designed, and even its least size, are larger

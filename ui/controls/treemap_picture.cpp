@@ -15,6 +15,27 @@ constexpr float kAmbient = 0.15f, kDiffuse = 0.9f;
 // The first pixel whose centre is at or after `edge`.
 int pixelEdge(float edge, int limit) { return std::clamp(static_cast<int>(std::ceil(edge - 0.5f)), 0, limit); }
 
+// One tile drawn whole, shaded by its cushion.
+void paintTile(const TreemapTile& t, int width, int height, uint32_t* pixels) {
+  const int left = pixelEdge(t.x0, width), right = pixelEdge(t.x1, width);
+  const int top = pixelEdge(t.y0, height), bottom = pixelEdge(t.y1, height);
+  if (left >= right || top >= bottom) return;
+  const uint32_t colour = treemapColour(t.colour);
+  const float red = float(colour >> 16 & 0xFF), green = float(colour >> 8 & 0xFF), blue = float(colour & 0xFF);
+  for (int py = top; py < bottom; ++py) {
+    // The surface's slope across y is the same along the whole row.
+    const float ny = -(2 * t.c * (py + 0.5f) + t.d);
+    uint32_t* row = pixels + static_cast<size_t>(py) * width;
+    for (int px = left; px < right; ++px) {
+      const float nx = -(2 * t.a * (px + 0.5f) + t.b);
+      const float cosine = (nx * kLightX + ny * kLightY + kLightZ) / std::sqrt(nx * nx + ny * ny + 1);
+      const float light = kAmbient + kDiffuse * std::max(cosine, 0.0f);
+      const auto channel = [light](float c) { return static_cast<uint32_t>(std::min(c * light, 255.0f)); };
+      row[px] = channel(red) << 16 | channel(green) << 8 | channel(blue);
+    }
+  }
+}
+
 }  // namespace
 
 const std::vector<uint32_t>& treemapPalette() {
@@ -31,28 +52,12 @@ uint32_t treemapColour(uint16_t colour) {
   return colour < palette.size() ? palette[colour] : kOtherTypeColour;
 }
 
-void paintTreemap(const TreemapLayout& layout, int width, int height, uint32_t* pixels) {
-  std::fill(pixels, pixels + static_cast<size_t>(width) * height, kMapBackground);
-  for (const TreemapTile& t : layout.tiles()) {
-    if (t.childCount) continue;
-    const int left = pixelEdge(t.x0, width), right = pixelEdge(t.x1, width);
-    const int top = pixelEdge(t.y0, height), bottom = pixelEdge(t.y1, height);
-    if (left >= right || top >= bottom) continue;
-    const uint32_t colour = treemapColour(t.colour);
-    const float red = float(colour >> 16 & 0xFF), green = float(colour >> 8 & 0xFF), blue = float(colour & 0xFF);
-    for (int py = top; py < bottom; ++py) {
-      // The surface's slope across y is the same along the whole row.
-      const float ny = -(2 * t.c * (py + 0.5f) + t.d);
-      uint32_t* row = pixels + static_cast<size_t>(py) * width;
-      for (int px = left; px < right; ++px) {
-        const float nx = -(2 * t.a * (px + 0.5f) + t.b);
-        const float cosine = (nx * kLightX + ny * kLightY + kLightZ) / std::sqrt(nx * nx + ny * ny + 1);
-        const float light = kAmbient + kDiffuse * std::max(cosine, 0.0f);
-        const auto channel = [light](float c) { return static_cast<uint32_t>(std::min(c * light, 255.0f)); };
-        row[px] = channel(red) << 16 | channel(green) << 8 | channel(blue);
-      }
-    }
-  }
+void drawTreemap(TreemapLayout& layout, const TreemapSource& source, uint32_t root, int width, int height,
+                 uint32_t* pixels, const TreemapOptions& options) {
+  std::fill(pixels, pixels + static_cast<size_t>(std::max(width, 0)) * std::max(height, 0), kMapBackground);
+  layout.layout(source, root, float(width), float(height), options, [&](const TreemapTile& t) {
+    if (!t.opened) paintTile(t, width, height, pixels);
+  });
 }
 
 }  // namespace ravel

@@ -29,8 +29,10 @@ struct TreemapImage {
   std::vector<uint32_t> pixels;  // width × height
 };
 
-// Draws the layout into `pixels` (width × height, filled first with the
-// background). A tile covers the pixels whose centres lie inside it.
-void paintTreemap(const TreemapLayout& layout, int width, int height, uint32_t* pixels);
+// Lays out the subtree of `root` into `layout` and draws it into `pixels`
+// (width × height, filled first with the background) in the same pass. A
+// tile covers the pixels whose centres lie inside it.
+void drawTreemap(TreemapLayout& layout, const TreemapSource& source, uint32_t root, int width, int height,
+                 uint32_t* pixels, const TreemapOptions& options = {});
 
 }  // namespace ravel

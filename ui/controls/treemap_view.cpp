@@ -20,27 +20,27 @@ class TreemapView : public PaintedControl {
   explicit TreemapView(TreemapViewEvents events) : events_(std::move(events)) {}
 
   void setImage(std::shared_ptr<const TreemapImage> image);
-  void setOutline(uint32_t tile);
+  void setOutline(std::optional<TreemapRect> tile);
   const std::shared_ptr<const TreemapImage>& image() const { return image_; }
 
  private:
   void paint(HDC dc) override;
   std::optional<LRESULT> message(UINT message, WPARAM wp, LPARAM lp) override;
-  uint32_t tileAt(LPARAM lp) const;
-  void hover(uint32_t tile);
-  RECT tileRect(uint32_t tile) const;
+  uint32_t nodeAt(LPARAM lp) const;
+  void hover(uint32_t node);
+  RECT outlineRect() const;
 
   TreemapViewEvents events_;
   std::shared_ptr<const TreemapImage> image_;
   UniqueBitmap bitmap_;  // the picture's pixels, as the screen takes them
-  uint32_t outline_ = kNoNode;
+  std::optional<TreemapRect> outline_;
   uint32_t hovered_ = kNoNode;
   bool tracking_ = false;  // asked to hear when the pointer leaves
 };
 
 void TreemapView::setImage(std::shared_ptr<const TreemapImage> image) {
   image_ = std::move(image);
-  outline_ = kNoNode;
+  outline_.reset();
   hovered_ = kNoNode;
   bitmap_.reset();
   if (image_ && image_->width > 0 && image_->height > 0) {
@@ -59,16 +59,20 @@ void TreemapView::setImage(std::shared_ptr<const TreemapImage> image) {
   ::InvalidateRect(window_, nullptr, FALSE);
 }
 
-void TreemapView::setOutline(uint32_t tile) {
-  if (tile == outline_) return;
+void TreemapView::setOutline(std::optional<TreemapRect> tile) {
+  const auto same = [](const TreemapRect& a, const TreemapRect& b) {
+    return a.node == b.node && a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
+  };
+  if (tile.has_value() == outline_.has_value() && (!tile || same(*tile, *outline_))) return;
   outline_ = tile;
   ::InvalidateRect(window_, nullptr, FALSE);
 }
 
-RECT TreemapView::tileRect(uint32_t tile) const {
-  const TreemapTile& t = image_->layout.tiles()[tile];
+// The outlined tile in whole pixels; empty when there is none.
+RECT TreemapView::outlineRect() const {
+  if (!image_ || !outline_) return {};
   const auto edge = [](float v) { return static_cast<LONG>(v + 0.5f); };
-  return {edge(t.x0), edge(t.y0), edge(t.x1), edge(t.y1)};
+  return {edge(outline_->x0), edge(outline_->y0), edge(outline_->x1), edge(outline_->y1)};
 }
 
 void TreemapView::paint(HDC dc) {
@@ -90,9 +94,9 @@ void TreemapView::paint(HDC dc) {
     RECT r{0, drawnH, drawnW, client.bottom};
     ::FillRect(dc, &r, back);
   }
-  if (image_ && outline_ < image_->layout.tiles().size()) {
+  if (image_ && outline_) {
     // White inside black: seen on every colour.
-    RECT r = tileRect(outline_);
+    RECT r = outlineRect();
     ::FrameRect(dc, &r, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
     ::InflateRect(&r, -1, -1);
     ::FrameRect(dc, &r, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
@@ -102,15 +106,17 @@ void TreemapView::paint(HDC dc) {
   if (::GetFocus() == window_) ::DrawFocusRect(dc, &client);
 }
 
-uint32_t TreemapView::tileAt(LPARAM lp) const {
+uint32_t TreemapView::nodeAt(LPARAM lp) const {
   if (!image_) return kNoNode;
-  return image_->layout.tileAt(float(GET_X_LPARAM(lp)) + 0.5f, float(GET_Y_LPARAM(lp)) + 0.5f);
+  const std::optional<TreemapRect> tile =
+      image_->layout.tileAt(float(GET_X_LPARAM(lp)) + 0.5f, float(GET_Y_LPARAM(lp)) + 0.5f);
+  return tile ? tile->node : kNoNode;
 }
 
-void TreemapView::hover(uint32_t tile) {
-  if (tile == hovered_) return;
-  hovered_ = tile;
-  if (events_.hovered) events_.hovered(tile);
+void TreemapView::hover(uint32_t node) {
+  if (node == hovered_) return;
+  hovered_ = node;
+  if (events_.hovered) events_.hovered(node);
 }
 
 std::optional<LRESULT> TreemapView::message(UINT message, WPARAM wp, LPARAM lp) {
@@ -123,7 +129,7 @@ std::optional<LRESULT> TreemapView::message(UINT message, WPARAM wp, LPARAM lp) 
         TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, window_, 0};
         tracking_ = ::TrackMouseEvent(&track) != 0;
       }
-      hover(tileAt(lp));
+      hover(nodeAt(lp));
       return 0;
     case WM_MOUSELEAVE:
       tracking_ = false;
@@ -131,19 +137,19 @@ std::optional<LRESULT> TreemapView::message(UINT message, WPARAM wp, LPARAM lp) 
       return 0;
     case WM_LBUTTONDOWN:
       ::SetFocus(window_);
-      if (const uint32_t tile = tileAt(lp); tile != kNoNode && events_.clicked) events_.clicked(tile);
+      if (const uint32_t node = nodeAt(lp); node != kNoNode && events_.clicked) events_.clicked(node);
       return 0;
     case WM_LBUTTONDBLCLK:
-      if (const uint32_t tile = tileAt(lp); tile != kNoNode && events_.doubleClicked) events_.doubleClicked(tile);
+      if (const uint32_t node = nodeAt(lp); node != kNoNode && events_.doubleClicked) events_.doubleClicked(node);
       return 0;
     case WM_RBUTTONDOWN:
       ::SetFocus(window_);
-      if (const uint32_t tile = tileAt(lp); tile != kNoNode && events_.clicked) events_.clicked(tile);
+      if (const uint32_t node = nodeAt(lp); node != kNoNode && events_.clicked) events_.clicked(node);
       return 0;
     case WM_CONTEXTMENU: {
       POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
       if (at.x == -1 && at.y == -1) {  // from the keyboard: at the outlined tile, or the corner
-        RECT r = image_ && outline_ < image_->layout.tiles().size() ? tileRect(outline_) : RECT{};
+        const RECT r = outlineRect();
         at = {r.left + 4, r.top + 4};
         ::ClientToScreen(window_, &at);
       }
@@ -180,7 +186,7 @@ void setTreemapImage(HWND view, std::shared_ptr<const TreemapImage> image) {
   if (auto* v = ownedObject<TreemapView>(view, kClassName)) v->setImage(std::move(image));
 }
 
-void setTreemapOutline(HWND view, uint32_t tile) {
+void setTreemapOutline(HWND view, std::optional<TreemapRect> tile) {
   if (auto* v = ownedObject<TreemapView>(view, kClassName)) v->setOutline(tile);
 }
 

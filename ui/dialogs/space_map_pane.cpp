@@ -29,20 +29,17 @@ SpaceMapPane::SpaceMapPane(AppState& state, Events events)
 
 SpaceMapPane::~SpaceMapPane() { link_->pane = nullptr; }
 
-SpaceIndex SpaceMapPane::entryOf(uint32_t tile) const {
-  return picture_ && tile < picture_->layout.tiles().size() ? picture_->layout.tiles()[tile].node : kNoSpaceEntry;
-}
-
 bool SpaceMapPane::create(HWND window, UINT mapId) {
   TreemapViewEvents events;
-  events.hovered = [this](uint32_t tile) {
-    if (tree_ && picture_) events_.hovered(entryOf(tile));
+  // The map's nodes are the tree's entries.
+  events.hovered = [this](uint32_t node) {
+    if (tree_ && picture_) events_.hovered(node);
   };
-  events.clicked = [this](uint32_t tile) {
-    if (const SpaceIndex e = entryOf(tile); e != kNoSpaceEntry) events_.clicked(e);
+  events.clicked = [this](uint32_t node) {
+    if (tree_ && node != kNoSpaceEntry) events_.clicked(node);
   };
-  events.doubleClicked = [this](uint32_t tile) {
-    if (const SpaceIndex e = entryOf(tile); e != kNoSpaceEntry) zoomTo(tree_->isFolder(e) ? e : tree_->parent(e));
+  events.doubleClicked = [this](uint32_t node) {
+    if (tree_ && node != kNoSpaceEntry) zoomTo(tree_->isFolder(node) ? node : tree_->parent(node));
   };
   events.keyDown = [this](UINT key) {
     if (key == VK_BACK) zoomOut();
@@ -112,7 +109,7 @@ void SpaceMapPane::arrived(std::shared_ptr<const SpaceMapPicture> picture) {
 void SpaceMapPane::outline(SpaceIndex entry) {
   outlined_ = entry;
   if (!picture_ || entry == kNoSpaceEntry) {
-    setTreemapOutline(map_, kNoNode);
+    setTreemapOutline(map_, std::nullopt);
     return;
   }
   const SpaceMapSource source(*tree_, *colours_);  // only its parents are read

@@ -61,7 +61,6 @@ class SpaceMapPane {
   };
   using Clock = std::chrono::steady_clock;
   void arrived(std::shared_ptr<const SpaceMapPicture> picture);
-  SpaceIndex entryOf(uint32_t tile) const;
 
   AppState& state_;
   Events events_;

@@ -1,5 +1,7 @@
 #include "ui/dialogs/space_tree_pane.h"
 
+#include <iterator>
+#include <string>
 #include <utility>
 
 #include "ui/controls/child_widgets.h"
@@ -17,6 +19,7 @@ void SpaceTreePane::reset(std::shared_ptr<const SpaceTree> tree) {
   tree_ = std::move(tree);
   rows_ = std::make_unique<SpaceRows>(tree_);
   selected_ = kNoSpaceEntry;
+  repaint_.forget();
 }
 
 void SpaceTreePane::refresh() {
@@ -32,7 +35,18 @@ void SpaceTreePane::refresh() {
   if (row != SpaceRows::npos)
     ListView_SetItemState(list_, static_cast<int>(row), LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
   filling_ = false;
-  ::InvalidateRect(list_, nullptr, FALSE);
+  // The walk refreshes the rows several times a second; only the rows it
+  // changed are painted again.
+  repaint_.refresh(list_, [this](int row) {
+    std::wstring key;
+    wchar_t cell[300];
+    for (int column = 0; column < SpaceRows::columnCount; ++column) {
+      rows_->cellText(static_cast<size_t>(row), column, cell, std::size(cell));
+      key += cell;
+      key += L'\x1F';
+    }
+    return key;
+  });
 }
 
 void SpaceTreePane::select(SpaceIndex entry) {

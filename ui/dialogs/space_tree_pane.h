@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "engine/space_tree.h"
+#include "ui/controls/list_repaint.h"
 #include "ui/models/space_rows.h"
 
 namespace ravel {
@@ -58,6 +59,7 @@ class SpaceTreePane {
   std::unique_ptr<SpaceRows> rows_;
   SpaceIndex selected_ = kNoSpaceEntry;
   bool filling_ = false;  // the program itself is changing the selection
+  ListRepaint repaint_;
 };
 
 }  // namespace ravel

@@ -109,9 +109,9 @@ std::unique_ptr<SpaceMapPicture> drawSpaceMap(const SpaceTree& tree, SpaceTypeCo
   picture->width = std::max(width, 0);
   picture->height = std::max(height, 0);
   const SpaceMapSource source(tree, colours);
-  picture->layout.layout(source, root, float(picture->width), float(picture->height), {.minFolderArea = kMinFolderArea});
   picture->pixels.resize(static_cast<size_t>(picture->width) * picture->height);
-  if (!picture->pixels.empty()) paintTreemap(picture->layout, picture->width, picture->height, picture->pixels.data());
+  drawTreemap(picture->layout, source, root, picture->width, picture->height, picture->pixels.data(),
+              {.minFolderArea = kMinFolderArea});
   picture->legend = colours.coloured();
   return picture;
 }

@@ -20,6 +20,9 @@
 
 namespace ravel {
 
+// The map's nodes are the tree's entries, "none" included.
+static_assert(kNoNode == kNoSpaceEntry);
+
 // Files by type, and which types have a colour of their own. Filled by
 // one thread at a time (the picture job that owns it).
 class SpaceTypeColours {

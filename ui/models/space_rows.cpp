@@ -78,7 +78,7 @@ void SpaceRows::cellText(size_t row, int column, wchar_t* out, size_t room) cons
     case nameColumn: {
       // Four spaces a level, then the fold mark of a folder.
       std::wstring text(static_cast<size_t>(rows_[row].depth) * 4, L' ');
-      if (kind == SpaceKind::folder) text += canExpand(row) ? (expanded(row) ? L"▾ " : L"▸ ") : L"  ";
+      if (kind == SpaceKind::folder) text += canExpand(row) ? (expanded(row) ? L"▼ " : L"▶ ") : L"  ";
       else text += L"  ";
       text += e == kSpaceRoot ? tree_->rootPath() : tree_->name(e);
       text += spaceEntryNote(*tree_, e);
