@@ -8,6 +8,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 #include <thread>
 
 #include "desktop/icons.h"
@@ -17,6 +19,8 @@
 #include "settings/process_policy.h"
 #include "tests/support/temp_tree.h"
 #include "tests/ui_window_fixture.h"
+#include "ui/controls/child_widgets.h"
+#include "ui/controls/list_repaint.h"
 #include "ui/app/main_window.h"
 #include "ui/app/startup.h"
 #include "ui/state/app_state.h"
@@ -328,6 +332,67 @@ TEST_F(MainWindowTest, BackgroundStepsRunOnTheWindowThread) {
   for (int i = 0; i < 20; ++i) EXPECT_EQ(seen[i], i);
   EXPECT_FALSE(elsewhere);
   EXPECT_EQ(textOf(state.statusLabel), L"19");
+}
+
+// A list refreshed by a running walk paints again only the rows whose text
+// changed, and the whole list after a scroll or when told to forget; a row
+// that changed and is not painted again would show stale figures.
+TEST(ListRepaint, OnlyRowsThatChangedArePaintedAgain) {
+  HWND frame = ::CreateWindowExW(0, WC_STATICW, L"", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr,
+                                 ::GetModuleHandleW(nullptr), nullptr);
+  ASSERT_TRUE(frame);
+  const wchar_t* const titles[] = {L"名称"};
+  HWND list = createVirtualList(frame, 1, titles, 1, 0, false);
+  ASSERT_TRUE(list);
+  ::MoveWindow(list, 0, 0, 400, 300, TRUE);
+  ::ShowWindow(list, SW_SHOW);
+  ListView_SetItemCountEx(list, 100, 0);
+  std::vector<std::wstring> texts(100);
+  for (int i = 0; i < 100; ++i) texts[i] = L"row " + std::to_wstring(i);
+  const auto key = [&texts](int row) { return texts[row]; };
+  const auto painted = [list] {
+    ::UpdateWindow(list);
+    return ::GetUpdateRect(list, nullptr, FALSE) == FALSE;
+  };
+  const auto dirty = [list] {
+    RECT r{};
+    return ::GetUpdateRect(list, &r, FALSE) ? r : RECT{};
+  };
+  const auto rowRect = [list](int row) {
+    RECT r{};
+    ListView_GetItemRect(list, row, &r, LVIR_BOUNDS);
+    return r;
+  };
+  RECT client{};
+  ::GetClientRect(list, &client);
+
+  ListRepaint repaint;
+  repaint.refresh(list, key);  // the first refresh paints everything
+  EXPECT_EQ(dirty().bottom, client.bottom);
+  ASSERT_TRUE(painted());
+
+  repaint.refresh(list, key);  // nothing changed
+  EXPECT_FALSE(::GetUpdateRect(list, nullptr, FALSE));
+
+  texts[3] = L"row 3, grown";
+  repaint.refresh(list, key);
+  const RECT third = rowRect(3), changed = dirty();
+  EXPECT_EQ(changed.top, third.top);
+  EXPECT_EQ(changed.bottom, third.bottom);
+  ASSERT_TRUE(painted());
+
+  // Scrolled, every row is another: all painted again, even unchanged.
+  ListView_Scroll(list, 0, rowRect(1).top - rowRect(0).top);
+  ASSERT_TRUE(painted());
+  ASSERT_GT(ListView_GetTopIndex(list), 0);
+  repaint.refresh(list, key);
+  EXPECT_EQ(dirty().bottom, client.bottom);
+  ASSERT_TRUE(painted());
+
+  repaint.forget();
+  repaint.refresh(list, key);
+  EXPECT_EQ(dirty().bottom, client.bottom);
+  ::DestroyWindow(frame);
 }
 
 TEST(Icons, BuiltInPicturesMakeIcons) {
