@@ -16,7 +16,7 @@ constexpr wchar_t kUsage[] =
     L"usage: ravelmoss-bench DATA FIGURE [ARG]\n"
     L"  DATA is the folder LOCALAPPDATA points to for the run (the data folder is DATA\\Ravelmoss)\n"
     L"  figures: scan DIR | scan-one-thread DIR | scan-threads DIR N | scan-slow-listing DIR N | scan-excluded DIR N |\n"
-    L"           scan-raw DIR | scan-raw-threads DIR N | collect DIR | space DIR | stage DIR | stage-raw DIR | delete DIR |\n"
+    L"           scan-raw DIR | scan-raw-threads DIR N | collect DIR | space DIR | space-one-thread DIR | stage DIR | stage-raw DIR | delete DIR |\n"
     L"           delete-as-on-windows DIR | delete-raw DIR | manifest-save N | manifest-text N |\n"
     L"           manifest-write-raw N | manifest-load | manifest-read-raw | rules-load FILE |\n"
     L"           rule-scan DIR | preview-window DIR | ui-roundtrip DIR | duplicates DIR |\n"
@@ -49,6 +49,7 @@ int wmain(int argc, wchar_t** argv) {
   else if (is(figure, L"scan-raw-threads")) report = rawScanThreads(arg, threads);
   else if (is(figure, L"collect")) report = engineCollect(arg);
   else if (is(figure, L"space")) report = engineSpace(arg);
+  else if (is(figure, L"space-one-thread")) report = engineSpace(arg, 1);
   else if (is(figure, L"stage")) report = engineClean(arg, true);
   else if (is(figure, L"stage-raw")) report = rawStage(arg);
   else if (is(figure, L"delete")) report = engineClean(arg, false);

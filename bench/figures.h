@@ -23,7 +23,8 @@ Report engineScanExcluded(const std::wstring& folder, int64_t entries);
 Report engineCollect(const std::wstring& folder);
 // The space map's size tree of the tree at `folder`, walked as the
 // programs walk it; reports the tree's own bytes beside the peak memory.
-Report engineSpace(const std::wstring& folder);
+// The space map's walk; threads 0 takes the machine's count.
+Report engineSpace(const std::wstring& folder, unsigned threads = 0);
 // A clean run of one category (staged or direct) over `folder`; the data
 // folder is wherever LOCALAPPDATA points.
 Report engineClean(const std::wstring& folder, bool stage);

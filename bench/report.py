@@ -103,8 +103,19 @@ def main(results, out, command, rounds):
             target("collect ≤ 60 B/file peak memory (%s files)" % "{:,.0f}".format(n), mem / n, 60, "B/file")
             break
 
-    for size, label in (("200,000", "space200k"), ("1,000,000", "space1m")):
-        row("space map's size tree, %s-file tree (walkSpace)" % size, label + ".engine", per_file=True)
+    threads = median(runs, "space200k.engine", "threads")
+    row("space map's size tree, 200,000-file tree (walkSpace, %s listing threads)"
+        % ("%.0f" % threads if threads else "?"), "space200k.engine", "space.raw", per_file=True)
+    row("  the same, the pool forced to one thread", "space200k.one", "space.raw", per_file=True)
+    baseline("raw FindFirstFileExW loop", "space.raw")
+    row("space map's size tree, 1,000,000-file tree (walkSpace)", "space1m.engine", per_file=True)
+    row("ravelmoss-cli space --json of the 200,000-file tree, process start included", "space.cli",
+        "space.rawprocess", memory=False)
+    baseline("raw loop as a process of its own", "space.rawprocess")
+    target("space walk ≤ 0.70 × raw listing loop", over("space200k.engine", "space.raw"), 0.70)
+    target("space walk with one listing thread ≤ 1.05 × raw listing loop", over("space200k.one", "space.raw"), 1.05)
+    target("ravelmoss-cli space --json ≤ 0.85 × raw loop as its own process", over("space.cli", "space.rawprocess"),
+           0.85)
     grown = [median(runs, l + ".engine", k) for l in ("space200k", "space1m") for k in ("peak_ws", "files")]
     if None not in grown and grown[3] > grown[1]:
         target("space map ≤ 64 B/file (peak memory growth from 200,000 to 1,000,000 files)",
@@ -153,8 +164,11 @@ def main(results, out, command, rounds):
     if layout is not None:
         rows.append(("treemap layout of 1,000,000 files, every file laid out at 1360×960 (%s tiles)"
                      % "{:,.0f}".format(median(runs, "map.layout", "tiles")), "%.1f ms" % (layout * 1000),
-                     "", "", "", "the window's picture (cut at 6 px², cushions painted) %.1f ms"
-                     % (median(runs, "map.layout", "picture_us") / 1000)))
+                     "", "", "", megabytes(median(runs, "map.layout", "peak_ws"))))
+        rows.append(("  the same laid out again in the memory of the first (a resize, a new picture)",
+                     "%.1f ms" % (median(runs, "map.layout", "again_us") / 1000), "", "", "", ""))
+        rows.append(("  the window's picture: the layout cut at 6 px², every tile painted as a cushion",
+                     "%.1f ms" % (median(runs, "map.layout", "picture_us") / 1000), "", "", "", ""))
         target("treemap layout, 1,000,000 files ≤ 100 ms", layout * 1000, 100, "ms")
     paint = median(runs, "map.repaint", "median_us")
     if paint is not None:
@@ -167,6 +181,10 @@ def main(results, out, command, rounds):
         rows.append(("UI round trip while the space map walks 1,000,000 files: worst, median",
                      "%.1f ms, %.1f ms" % (worst / 1000, median(runs, "map.roundtrip", "median_us") / 1000),
                      "", "", "", "worst of all rounds %.1f ms" % (max(runs["map.roundtrip"]["worst_us"]) / 1000)))
+        opened = median(runs, "map.roundtrip", "open_us")
+        if opened is not None:
+            rows.append(("  opening the space map's window (its panes and first paint), before the walk",
+                         "%.1f ms" % (opened / 1000), "", "", "", ""))
         target("UI round trip during a 1,000,000-file walk ≤ 50 ms at its worst", worst / 1000, 50, "ms")
     row("scan, 200,000-file tree, no exclusion list", "exclusions.none")
     row("  the same, an empty exclusion list", "exclusions.empty", "exclusions.none")
