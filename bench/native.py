@@ -103,8 +103,15 @@ def make_duplicates(root, windows_root, files, pairs, same_size_pairs, total, la
     left = max(total - dup_bytes, singles * 5000)
     top = max(2 * left // (singles + 2 * same_size_pairs), 8 * 1024)
     taken = set(dup_sizes)
+    # Every single and same-size pair needs a size of its own: with too
+    # few sizes to choose from the drawing below would never end.
+    wanted = singles + same_size_pairs
+    free = (top - 4096 + 1) - sum(1 for s in taken if 4096 <= s <= top)
+    if singles < 0 or wanted > free:
+        sys.exit("dups: %d files cannot hold %d identical pairs and %d same-size pairs with sizes of their own "
+                 "up to %d bytes" % (files, pairs, same_size_pairs, top))
     sizes = []
-    while len(sizes) < singles + same_size_pairs:
+    while len(sizes) < wanted:
         size = rng.randint(4096, top)
         if size not in taken:
             taken.add(size)
