@@ -278,6 +278,14 @@ Peak memory is the peak working set the run added above its start.
   and any manifest save before the last.
 - `--large` adds the collection of a 1,000,000-file tree (10,000 folders)
   and the save and load of a 1,000,000-entry manifest.
+- The space map's figures: its walk of the 200,000-file tree against the
+  same raw loop as the scan, and of a 1,000,000-file tree (10,000 folders
+  of 100 files) for its memory; the treemap laid out from a size tree of
+  1,000,000 files built in memory (10,000 folders, sizes from bytes to
+  gigabytes), so the figure is the layout's alone; the round trip while
+  the window walks the 1,000,000-file tree on disk, timed from the walk's
+  start, with the window's opening (its panes and first paint) given
+  apart.
 
 ## Where the engine stays above its floor, and why
 
@@ -305,6 +313,32 @@ Peak memory is the peak working set the run added above its start.
   Wine keeps inside the process; the C++ runtime's mutex and condition
   variable wait through the Wine server, and a hand-off between two
   threads measured about thirty times dearer with them.
+- **The space walk and its console on several threads.** The same lock
+  holds: `../shared/tools/parallel-listing.c`, a plain `FindFirstFileExW`
+  loop listing two 100,000-file trees one after the other or on two
+  threads at once, took 1.81–1.91 s on one thread and 1.86–2.03 s on two
+  on this machine (three runs each, by turns, 2026-12-18): 0.97–1.06 ×.
+  No pool can list faster than that here, so the walk's ratio to the raw
+  loop stays near 1 × however its threads share the folders, and so does
+  `ravelmoss-cli space --json` against the raw loop as a process. With
+  every listing held up 1 ms the waits overlap, but the listings
+  themselves still take their turns under the lock: 4 threads cannot take
+  less than the listings' own time, the raw loop's, against one thread's
+  listings and waits together.
+- **The treemap and fresh memory.** On this machine the first write to a
+  page of new memory costs about 10 µs (48 MB written once took 130 ms,
+  natively as under Wine, and 2 ms the second time). The layout therefore
+  keeps no tile per entry: it hands each tile to the painter as it makes
+  it and keeps 8 bytes an entry (the node and its area) and one record per
+  opened folder, from which the view finds the tile under the pointer by
+  placing one folder's entries again. Laying out again in memory the
+  first layout touched is the figure for a resize or a new picture during
+  the walk.
+- **The UI thread during the space walk.** A list view's paint under Wine
+  costs about 15 ms for a dozen rows when the machine is idle, and two or
+  three times that while the walk keeps both cores busy. The folder tree
+  refreshes four times a second during the walk and paints again only the
+  rows whose text changed; the rows of finished folders stay as they are.
 - **Delete.** The engine opens each file relative to its held folder
   without following links, marks the handle for deletion and closes it,
   as Windows' own `DeleteFileW` opens, marks and closes. Wine does not
