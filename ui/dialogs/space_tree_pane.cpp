@@ -62,6 +62,7 @@ void SpaceTreePane::select(SpaceIndex entry) {
   }
   filling_ = false;
   ::InvalidateRect(list_, nullptr, FALSE);
+  repaint_.forget();  // painted whole here, with the rows' texts as they are now
 }
 
 void SpaceTreePane::leaveRemoved() {
