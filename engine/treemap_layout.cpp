@@ -37,7 +37,8 @@ struct TreemapLayout::Pending {
 
 // The squarified rows of a folder's entries (largest first) inside its
 // rectangle. Laying out and finding a tile again both come here, so a tile
-// is found exactly where it was drawn.
+// is found exactly where it was drawn. A `place` that answers true stops
+// the placing: the tile it looked for is found.
 template <typename Place>
 void TreemapLayout::placeEntries(const Folder& folder, Place&& place) const {
   const Entry* entries = entries_.data() + folder.firstEntry;
@@ -72,8 +73,8 @@ void TreemapLayout::placeEntries(const Folder& folder, Place&& place) const {
     const double limit = along + side;
     for (size_t i = start; i < end; ++i) {
       const double next = i + 1 == end ? limit : along + areaOf(i) / thickness;
-      if (column) place(i, x, along, x + thickness, next);
-      else place(i, along, y, next, y + thickness);
+      const bool found = column ? place(i, x, along, x + thickness, next) : place(i, along, y, next, y + thickness);
+      if (found) return;
       along = next;
     }
     if (column) {
@@ -173,6 +174,7 @@ bool TreemapLayout::open(const TreemapSource& source, const TreemapTile& tile, u
     ++tileCount_;
     if (folder) next.push_back({t, index});
     else if (visit) visit(t);
+    return false;
   });
   return true;
 }
@@ -194,7 +196,8 @@ std::optional<TreemapRect> TreemapLayout::tileAt(float x, float y) const {
     placeEntries(f, [&](size_t i, double x0, double y0, double x1, double y1) {
       const TreemapRect r{float(x0), float(y0), float(x1), float(y1), entries_[f.firstEntry + i].node,
                           static_cast<uint16_t>(f.rect.depth + 1), false};
-      if (!hit && inside(r, x, y)) hit = r;
+      if (inside(r, x, y)) hit = r;
+      return hit.has_value();
     });
     if (!hit) return f.rect;  // a sliver of rounding between its entries
     const uint32_t below = openedChild(f, hit->node);
@@ -223,6 +226,7 @@ std::optional<TreemapRect> TreemapLayout::tileOf(const TreemapSource& source, ui
     placeEntries(f, [&](size_t i, double x0, double y0, double x1, double y1) {
       if (entries_[f.firstEntry + i].node == *step)
         found = TreemapRect{float(x0), float(y0), float(x1), float(y1), *step, static_cast<uint16_t>(f.rect.depth + 1), false};
+      return found.has_value();
     });
     return found ? found : f.rect;
   }
@@ -240,6 +244,7 @@ void TreemapLayout::forEachRect(const std::function<void(const TreemapRect&)>& v
       const bool isOpened = opened < f.firstFolder + f.folderCount && folders_[opened].rect.node == node;
       if (isOpened) ++opened;
       visit({float(x0), float(y0), float(x1), float(y1), node, static_cast<uint16_t>(f.rect.depth + 1), isOpened});
+      return false;
     });
   }
 }

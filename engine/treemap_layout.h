@@ -112,7 +112,8 @@ class TreemapLayout {
 
   bool open(const TreemapSource& source, const TreemapTile& tile, uint32_t parentFolder, const TreemapOptions& options,
             const TileVisitor& visit, std::vector<Pending>& next);
-  // The places of a folder's entries, in entry order: place(index, rect).
+  // The places of a folder's entries, in entry order: place(index, rect),
+  // until a place answers true.
   template <typename Place>
   void placeEntries(const Folder& folder, Place&& place) const;
   // The folder among `folder`'s opened ones for `node`, or kNoNode.
