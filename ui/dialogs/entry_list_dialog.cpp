@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "common/fmt_size.h"
-#include "desktop/dpi.h"
 #include "ui/controls/child_widgets.h"
 #include "ui/controls/message_box.h"
 #include "ui/controls/owned_window.h"
@@ -25,7 +24,7 @@ constexpr wchar_t kClassName[] = L"RavelmossEntryListDialog";
 constexpr int kWidth = 860, kHeight = 520;        // as placed at opening
 constexpr int kMinWidth = 560, kMinHeight = 360;  // the least it can be sized to
 // The columns after the path, 96-dpi units; the path takes the rest.
-constexpr int kColumnWidths[] = {0, 90, 210};
+constexpr int kSizeWidth = 90, kNoteWidth = 210;
 
 class EntryListDialog : public OwnedDialog {
  public:
@@ -57,28 +56,15 @@ class EntryListDialog : public OwnedDialog {
 
 bool EntryListDialog::create() {
   HWND window = window_;
-  summary_ = ::CreateWindowExW(0, WC_STATICW, spec_.summary.c_str(),
-                               WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, 0, 0, 0, 0, window, nullptr,
-                               ::GetModuleHandleW(nullptr), nullptr);
+  summary_ = createChild(window, WC_STATICW, spec_.summary.c_str(), WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, 0);
   // Several rows may be selected only where an action takes them.
-  list_ = ::CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
-                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS |
-                                (spec_.actionText ? 0 : LVS_SINGLESEL),
-                            0, 0, 0, 0, window, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kEntryListId)),
-                            ::GetModuleHandleW(nullptr), nullptr);
+  const wchar_t* titles[3];
+  for (int i = 0; i < 3; ++i) titles[i] = spec_.columns[i] ? spec_.columns[i] : L"";
+  list_ = createVirtualList(window, kEntryListId, titles, 3, 0b010, spec_.actionText != nullptr);
   if (spec_.actionText) action_ = button(spec_.actionText, kEntryActionButtonId, [this] { act(); });
   close_ = button(kCloseButton, kEntryCloseButtonId, [this] { close(); });
   if (!summary_ || !list_ || (spec_.actionText && !action_) || !close_) return false;
-  ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
-  for (int i = 0; i < 3; ++i) {
-    LVCOLUMNW col{};
-    col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
-    col.fmt = i == 1 ? LVCFMT_RIGHT : LVCFMT_LEFT;
-    col.cx = kColumnWidths[i] ? kColumnWidths[i] : 300;
-    col.pszText = const_cast<wchar_t*>(spec_.columns[i] ? spec_.columns[i] : L"");
-    col.iSubItem = i;
-    ListView_InsertColumn(list_, i, &col);
-  }
+  ::ShowWindow(list_, SW_SHOW);
   ListView_SetItemCountEx(list_, static_cast<int>(spec_.rows.size()), 0);
   useWindowFontFor({summary_, list_});
 
@@ -86,7 +72,7 @@ bool EntryListDialog::create() {
   return true;
 }
 
-void EntryListDialog::fitColumns() { fitListColumns(list_, {kColumnWidths[1], kColumnWidths[2]}, dpi_, 200); }
+void EntryListDialog::fitColumns() { fitListColumns(list_, {kSizeWidth, kNoteWidth}, dpi_, 200); }
 
 std::optional<LRESULT> EntryListDialog::notify(const NMHDR& header) {
   if (header.hwndFrom != list_ || header.code != LVN_GETDISPINFOW) return std::nullopt;

@@ -9,7 +9,6 @@
 #include <optional>
 #include <utility>
 
-#include "desktop/dpi.h"
 #include "engine/file_preview.h"
 #include "engine/old_files.h"
 #include "ui/controls/child_widgets.h"
@@ -90,13 +89,8 @@ class PreviewDialog : public OwnedDialog {
 
 bool PreviewDialog::create() {
   HWND window = window_;
-  summary_ = ::CreateWindowExW(0, WC_STATICW, kListingText, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS,
-                               0, 0, 0, 0, window, nullptr, ::GetModuleHandleW(nullptr), nullptr);
-  list_ = ::CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
-                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL |
-                                LVS_SHOWSELALWAYS,
-                            0, 0, 0, 0, window, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kPreviewListId)),
-                            ::GetModuleHandleW(nullptr), nullptr);
+  summary_ = createChild(window, WC_STATICW, kListingText, WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, 0);
+  list_ = createVirtualList(window, kPreviewListId, kPreviewColumnTitles, 4, 1u << PreviewModel::sizeColumn, false);
   openFolder_ = button(kOpenFolderButton, kOpenFolderButtonId, [this] { openFolder(); });
   clean_ = button(kCleanRowTitle, kPreviewCleanButtonId, [this] { cleanRow(); });
   if (!category_.SetAside.empty()) {
@@ -105,35 +99,13 @@ bool PreviewDialog::create() {
   }
   close_ = button(kCloseButton, kPreviewCloseButtonId, [this] { close(); });
   if (!summary_ || !list_ || !openFolder_ || !clean_ || !close_) return false;
-  ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
-  for (int i = 0; i < 4; ++i) {
-    LVCOLUMNW col{};
-    col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
-    col.fmt = i == PreviewModel::sizeColumn ? LVCFMT_RIGHT : LVCFMT_LEFT;
-    col.cx = kColumnWidths[i] ? kColumnWidths[i] : 300;
-    col.pszText = const_cast<wchar_t*>(kPreviewColumnTitles[i]);
-    col.iSubItem = i;
-    ListView_InsertColumn(list_, i, &col);
-  }
+  ::ShowWindow(list_, SW_SHOW);
   ::EnableWindow(openFolder_, FALSE);  // until a file is selected
   useWindowFontFor({summary_, list_});
 
   layOutListDialog(summary_, list_, {openFolder_, clean_, setAside_, close_});
   return true;
 }
-
-}  // namespace
-
-EntryListSpec setAsideList(const Category& category) {
-  EntryListSpec spec;
-  spec.title = setAsideTitle(category.Name);
-  spec.columns = {kSetAsideColumnTitles[0], kSetAsideColumnTitles[1], kSetAsideColumnTitles[2]};
-  spec.summary = setAsideSummaryText(static_cast<int64_t>(category.SetAside.size()));
-  for (const SetAsideKey& k : category.SetAside) spec.rows.push_back({k.Key, -1, k.Reason});
-  return spec;
-}
-
-namespace {
 
 // The keys of the rules entry that were set aside, each with why.
 void PreviewDialog::showSetAside() { showEntryList(state_, window_, setAsideList(category_)); }
@@ -270,6 +242,15 @@ void PreviewDialog::close() {
 }
 
 }  // namespace
+
+EntryListSpec setAsideList(const Category& category) {
+  EntryListSpec spec;
+  spec.title = setAsideTitle(category.Name);
+  spec.columns = {kSetAsideColumnTitles[0], kSetAsideColumnTitles[1], kSetAsideColumnTitles[2]};
+  spec.summary = setAsideSummaryText(static_cast<int64_t>(category.SetAside.size()));
+  for (const SetAsideKey& k : category.SetAside) spec.rows.push_back({k.Key, -1, k.Reason});
+  return spec;
+}
 
 HWND openPreview(AppState& state, Category& category, HWND owner, CleanCategoryFn cleanCategory) {
   HWND dialog = createOwnedDialog(std::make_unique<PreviewDialog>(state, category, owner, std::move(cleanCategory)),

@@ -21,14 +21,14 @@ using CleanCategoryFn = std::function<void(Category& category, HWND owner)>;
 // Builds the dialog over `owner`, which it disables until it closes, shows
 // it with "正在列出文件…" and starts the listing. Null when it cannot be
 // built (after a box on the owner).
-// The list behind a rule row's "已忽略的路径…": each key the program set
-// aside, with why.
-EntryListSpec setAsideList(const Category& category);
-
 HWND openPreview(AppState& state, Category& category, HWND owner, CleanCategoryFn cleanCategory);
 // Runs modally through ui/dialogs/modal_loop.h, whose keys it takes (Esc closes).
 // True once the listing has ended (completed or failed).
 bool previewComplete(HWND dialog);
+
+// The list behind a rule row's "已忽略的路径…": each key the program set
+// aside, with why.
+EntryListSpec setAsideList(const Category& category);
 
 constexpr UINT kPreviewListId = 100;
 constexpr UINT kOpenFolderButtonId = 101;

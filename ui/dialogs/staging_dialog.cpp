@@ -11,13 +11,12 @@
 #include <optional>
 #include <vector>
 
-#include "desktop/dpi.h"
 #include "engine/category_locator.h"
 #include "settings/event_texts.h"
 #include "staging/running_batch.h"
 #include "staging/staging_ops.h"
-#include "ui/controls/box_layout.h"
 #include "ui/controls/check_table.h"
+#include "ui/controls/child_widgets.h"
 #include "ui/controls/message_box.h"
 #include "ui/controls/owned_window.h"
 #include "ui/dialogs/entry_list_dialog.h"
@@ -28,8 +27,6 @@
 #include "ui/state/background.h"
 #include "ui/state/status.h"
 #include "ui/texts/texts.h"
-#include "win/gdi_guard.h"
-#include "win/unique_handle.h"
 
 namespace ravel {
 
@@ -105,7 +102,6 @@ class StagingDialog : public OwnedDialog {
  private:
   bool create() override;
   HWND mainWidget() const override { return table_ ? table_->window() : nullptr; }
-  SizeHint textHint(HWND widget) const;
   void loaded(std::vector<batchManifest> batches);
   void setWorking(bool working);
   // The step of a task of this dialog that threw: the buttons come back,
@@ -136,8 +132,7 @@ std::vector<TableColumn> batchColumns() {
 
 bool StagingDialog::create() {
   HWND window = window_;
-  summary_ = ::CreateWindowExW(0, WC_STATICW, L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, 0,
-                               0, 0, 0, window, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  summary_ = createChild(window, WC_STATICW, L"", WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, 0);
   table_ = std::make_unique<CheckTable>(window, kBatchTableId, model_, batchColumns());
   restore_ = button(kRestoreButton, kRestoreButtonId, [this] { restoreSelected(); });
   purge_ = button(kPurgeButton, kPurgeButtonId, [this] { purgeSelected(); });
@@ -146,26 +141,8 @@ bool StagingDialog::create() {
   if (!summary_ || !table_->window() || !restore_ || !purge_ || !view_ || !close_) return false;
   useWindowFontFor({summary_, table_->window()});
 
-  auto buttons = std::make_unique<Box>(Box::horizontal, Margins{}, 6);
-  for (HWND b : {restore_, purge_, view_, close_}) buttons->add(b, [](unsigned) { return SIZE{0, 0}; }, {.stretch = 1, .minHeight = 36});
-  layout_ = std::make_unique<Box>(Box::vertical, Margins{9, 9, 9, 9}, 6);
-  layout_->add(summary_, textHint(summary_));
-  layout_->add(table_->window(), [](unsigned dpi) { return SIZE{dip(400, dpi), dip(120, dpi)}; },
-               {.stretch = 1000, .maxHeight = 10000});
-  layout_->add(std::move(buttons), {.maxHeight = 44});
-  applyDpi();
+  layOutListDialog(summary_, table_->window(), {restore_, purge_, view_, close_});
   return true;
-}
-
-// The summary's height: one line of its font.
-SizeHint StagingDialog::textHint(HWND widget) const {
-  return [widget](unsigned) {
-    WindowDc dc(widget);
-    SelectedObject font(dc.get(), reinterpret_cast<HFONT>(::SendMessageW(widget, WM_GETFONT, 0, 0)));
-    TEXTMETRICW tm{};
-    ::GetTextMetricsW(dc.get(), &tm);
-    return SIZE{0, tm.tmHeight};
-  };
 }
 
 void StagingDialog::reload() {
